@@ -1,0 +1,31 @@
+# One place that sets warnings and sanitizers for every target of the project.
+function(dustmarrow_set_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                                           -Wno-sign-conversion)
+  if(DUSTMARROW_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  set(sanitizers "")
+  if(DUSTMARROW_ADDRESS_SANITIZER)
+    list(APPEND sanitizers address)
+  endif()
+  if(DUSTMARROW_UNDEFINED_SANITIZER)
+    list(APPEND sanitizers undefined)
+  endif()
+  if(sanitizers)
+    list(JOIN sanitizers "," joined)
+    target_compile_options(${target} PRIVATE -fsanitize=${joined} -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=all)
+    target_link_options(${target} PRIVATE -fsanitize=${joined})
+  endif()
+endfunction()
+
+# One test executable from its sources, linked with GoogleTest and registered with CTest.
+function(dustmarrow_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  dustmarrow_set_options(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "DUSTMARROW_BIN=${CMAKE_BINARY_DIR}/bin")
+endfunction()

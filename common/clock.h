@@ -1,0 +1,65 @@
+// Dates and times of day as the game writes them ("mm-dd-yyyy", "hh:mm:ss"), and the clock that
+// gives them. Both programs read the time only through `Clock`, so a test can set and advance it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace dustmarrow {
+
+struct CivilTime {
+  int year = 1970;
+  int month = 1;  // 1 to 12
+  int day = 1;    // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+std::string DateText(const CivilTime& time);  // "12-21-1989"
+std::string TimeText(const CivilTime& time);  // "16:34:05"
+
+// Seconds since midnight of the time's own day, 0 to 86399.
+int SecondsOfDay(const CivilTime& time);
+
+// Days since 1 January 1970 of a calendar date (proleptic Gregorian).
+std::int64_t DaysFromCivil(int year, int month, int day);
+
+// The month and day 14 days after month m, day d. February always has 28 days; a month outside
+// 1 to 12 never carries.
+std::pair<int, int> ExpiryDate(int month, int day);
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Whole seconds since the epoch; never jumps with daylight saving time.
+  virtual std::int64_t EpochSeconds() = 0;
+  // The local calendar date and time of day of an instant.
+  virtual CivilTime LocalTime(std::int64_t epoch_seconds) = 0;
+
+  CivilTime Now() { return LocalTime(EpochSeconds()); }
+};
+
+// The machine's clock in its local time zone.
+class SystemClock : public Clock {
+ public:
+  std::int64_t EpochSeconds() override;
+  CivilTime LocalTime(std::int64_t epoch_seconds) override;
+};
+
+// A clock that stands still until told to move; its local time is its own (no time zone).
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(const CivilTime& start = {1989, 12, 21, 16, 34, 5});
+  std::int64_t EpochSeconds() override { return now_; }
+  CivilTime LocalTime(std::int64_t epoch_seconds) override;
+
+  void Set(const CivilTime& time);
+  void Advance(std::int64_t seconds) { now_ += seconds; }
+
+ private:
+  std::int64_t now_ = 0;
+};
+
+}  // namespace dustmarrow

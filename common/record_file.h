@@ -1,0 +1,51 @@
+// A random-access file of fixed-length records, numbered from 1, with nothing else in it: the
+// player file, the mail file, the guns file and the nightly run's scratch files.
+//
+// A damaged file whose length is not a whole number of records still works: the count rounds to
+// the nearest whole number, a short last record reads with its missing bytes as zero, and nothing
+// is ever truncated. Every failure of the operating system throws FileError.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace dustmarrow {
+
+class RecordFile {
+ public:
+  // Opens the file for reading and writing, creating it empty when it is missing.
+  RecordFile(const std::filesystem::path& path, std::size_t record_length);
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+
+  // The file length divided by the record length, rounded to the nearest whole number.
+  std::int64_t Count() const;
+  std::int64_t Length() const;
+
+  // Record n (from 1): exactly RecordLength() bytes, zero where the file ends first.
+  std::string Read(std::int64_t n) const;
+  // Writes record n; n = Count() + 1 appends. `bytes` must be one record long.
+  void Write(std::int64_t n, std::string_view bytes);
+
+  // Flushes what was written to the disk itself.
+  void Sync();
+  // Cuts the file to no records at all.
+  void Clear();
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  std::size_t RecordLength() const { return record_length_; }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::size_t record_length_;
+  int fd_ = -1;
+};
+
+}  // namespace dustmarrow

@@ -1,0 +1,81 @@
+#include "common/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/errors.h"
+#include "common/news.h"
+#include "tests/support/temp_dir.h"
+
+namespace dustmarrow {
+namespace {
+
+using testing::TempDir;
+
+std::vector<std::string> Lines(const TempDir& dir, std::string_view name) {
+  TextReader reader(dir / name);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(line)) lines.push_back(line);
+  return lines;
+}
+
+TEST(TextReader, LineEndsOfEveryKind) {
+  using Lines_ = std::vector<std::string>;
+  struct {
+    std::string bytes;
+    Lines_ lines;
+  } const kCases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb", {"a", "b"}},
+      {"a\r\nb\r\n\x1a", {"a", "b"}},
+      {"a\x1a" "b", {"a"}},
+      {"\xb0\xb1\xdb\r\n", {"\xb0\xb1\xdb"}},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    dir.Write("t.txt", c.bytes);
+    EXPECT_EQ(Lines(dir, "t.txt"), c.lines);
+  }
+}
+
+TEST(TextReader, MissingFileIsFileNotFound) {
+  TempDir dir;
+  try {
+    TextReader reader(dir / "DUSTM.TXT");
+    FAIL();
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.ErrorNumber(), ENOENT);
+  }
+}
+
+TEST(News, AppendsLinesWithCrLfAndReadsThemUnderEitherName) {
+  TempDir dir;
+  AppendNews(dir.Path(), "12-21-1989 14:05:09 John Smith Logged On.... ");
+  AppendNews(dir.Path(), "Got Caught Robbing The Bank!!");
+  EXPECT_EQ(dir.Read("news.txt"),
+            "12-21-1989 14:05:09 John Smith Logged On.... \r\nGot Caught Robbing The Bank!!\r\n");
+  EXPECT_EQ(NewsFileForReading(dir.Path()), dir / "news.txt");
+}
+
+TEST(FindIgnoringCase, ExactNameFirstThenAnyCase) {
+  TempDir dir;
+  dir.Write("dustm.txt", "x");
+  EXPECT_EQ(FindIgnoringCase(dir.Path(), "DUSTM.TXT"), dir / "dustm.txt");
+  dir.Write("DUSTM.TXT", "y");
+  EXPECT_EQ(FindIgnoringCase(dir.Path(), "DUSTM.TXT"), dir / "DUSTM.TXT");
+  EXPECT_EQ(FindIgnoringCase(dir.Path(), "OPEN1.ANS"), dir / "OPEN1.ANS");
+}
+
+TEST(News, AnUpperCaseOnlyPaperIsStillFound) {
+  TempDir dir;
+  dir.Write("NEWS.TXT", "old\r\n");
+  EXPECT_EQ(NewsFileForReading(dir.Path()), dir / "NEWS.TXT");
+}
+
+}  // namespace
+}  // namespace dustmarrow
