@@ -1,0 +1,100 @@
+// What the door needs of the machine it runs on: the sysop's terminal, the caller's serial line,
+// the clock, the random source, a wait for input, the signals that end a visit, and a shell.
+// The door reaches the operating system only through these interfaces; LinuxPlatform is the real
+// machine and FakePlatform the one tests play whole visits on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+#include "common/random.h"
+
+namespace dustmarrow {
+
+// The terminal dustmarrow was started in. It is absent when standard input or output is not a
+// terminal: then output is dropped and no key ever arrives.
+class LocalTerminal {
+ public:
+  virtual ~LocalTerminal() = default;
+  virtual bool Present() const = 0;
+  // Bytes for the terminal, already encoded (UTF-8 text and escape sequences).
+  virtual void Write(std::string_view bytes) = 0;
+  // Every byte typed since the last call, without waiting.
+  virtual std::string ReadAvailable() = 0;
+  // The terminal's rows; 25 when unknown.
+  virtual int Rows() = 0;
+  // Back to the terminal's normal mode for a shell, and into raw mode again afterwards.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+};
+
+// A failure of the serial port itself: it could not be set up, or sending failed for a reason
+// other than the line hanging up.
+class PortError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The caller's modem line.
+class CallerLine {
+ public:
+  virtual ~CallerLine() = default;
+  // Sends every byte. A hung-up line drops the carrier instead of failing; any other failure
+  // throws PortError.
+  virtual void Send(std::string_view bytes) = 0;
+  // One received byte, when one is waiting.
+  virtual std::optional<unsigned char> Receive() = 0;
+  // Carrier detect, bit 7 of the modem-status register.
+  virtual bool CarrierDetect() = 0;
+  // Sets DTR, bit 0 of the modem-control register, so that the board keeps the call.
+  virtual void RaiseDtr() = 0;
+  // Closes the port; DTR stays as it is.
+  virtual void Close() = 0;
+};
+
+// How start-up asks for the port: the port name ("COM1" to "COM4"), the settings text
+// ("COM1:2400,N,8,1,CS,DS,CD") and the register addresses read for it (0 when unknown).
+struct PortRequest {
+  std::string PortName;
+  std::string SettingsText;
+  int ModemControlPort = 0;
+  int ModemStatusPort = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual LocalTerminal& Terminal() = 0;
+  virtual Clock& SystemTime() = 0;
+  virtual RandomSource& Random() = 0;
+  // Seeds the random source from the time of day.
+  virtual void SeedRandom() = 0;
+  // Milliseconds from an arbitrary start, never going back; for telling a lone ESC apart from the
+  // start of a key sequence.
+  virtual std::int64_t MonotonicMillis() = 0;
+
+  // Opens the caller's line. Throws FileError (with the operating system's error number) when the
+  // device cannot be found or opened, PortError when it cannot be set up as asked.
+  virtual std::unique_ptr<CallerLine> OpenLine(const PortRequest& request) = 0;
+
+  // Blocks until a key or a received byte may be waiting, a signal arrived, or `timeout_ms` has
+  // passed, whichever is first. Never spins.
+  virtual void Wait(int timeout_ms) = 0;
+
+  // Signals noted since the last call (a handler only sets a flag; the door acts on it).
+  virtual bool TakeHangUp() = 0;     // the line hung up: a lost carrier
+  virtual bool TakeTerminate() = 0;  // asked to stop: end the visit silently
+  virtual bool TakeResize() = 0;     // the local terminal changed size
+
+  // Runs the sysop's interactive shell on the local terminal and waits until he leaves it.
+  // Throws FileError when no shell can be started.
+  virtual void RunShell() = 0;
+};
+
+}  // namespace dustmarrow
