@@ -37,6 +37,10 @@ class TempDir {
     std::ifstream in(path_ / std::string(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  void Remove(std::string_view name) const {
+    std::error_code ignored;
+    std::filesystem::remove(path_ / std::string(name), ignored);
+  }
   bool Exists(std::string_view name) const {
     return std::filesystem::exists(path_ / std::string(name));
   }

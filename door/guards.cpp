@@ -1,0 +1,181 @@
+// The guards that watch a visit (carrier, time limit, time warnings) and the exits that end it.
+// Every exit saves the cowboy, closes the files and the port, raises DTR so the board keeps the
+// line, and then unwinds to the program's end.
+#include <cmath>
+#include <functional>
+
+#include "common/errors.h"
+#include "common/numbers.h"
+#include "common/text_file.h"
+#include "door/visit.h"
+
+namespace dustmarrow {
+
+void Visit::CarrierCheck() {
+  if (platform_.TakeTerminate()) SilentExit();
+  const bool hung_up = platform_.TakeHangUp();
+  if (platform_.TakeResize()) Local.Repaint();
+  if (LocalMode == 1) {
+    // In a local game a hang-up means the sysop's own terminal went away.
+    if (hung_up) SilentExit();
+    return;
+  }
+  if (!Port) return;  // the port is not open yet: nothing to lose
+  if (!hung_up && Port->CarrierDetect()) return;
+  CarrierLost();
+}
+
+void Visit::CarrierLost() {
+  Local.SetWindow(1, 25);
+  Local.ClearAll();
+  SavePlayer();
+  for (int i = 0; i < 4; ++i) Local.NewLine();
+  Local.SetColour(12, 0);
+  const int column = (51 - static_cast<int>(BbsName.size())) / 2;
+  Local.TabTo(column < 1 ? 1 : column);
+  Local.Print("Carrier Dropped - Returning to " + BbsName);
+  CloseAndEnd(0);
+}
+
+void Visit::TimeCheck() {
+  if (SecondsOfDay() <= VisitEnd) return;
+  OutText.clear();
+  SendText(12);
+  ShowNotice("TIME LIMIT EXCEEDED!");
+  SilentExit();
+}
+
+void Visit::ShowNotice(const std::string& notice) {
+  Local.Print(notice);
+  Local.NewLine();
+  if (LocalMode == 0) SendToCaller(notice + "\r");
+}
+
+void Visit::TimeWarning() {
+  const double now = SecondsOfDay();
+  if (now <= VisitEnd - 180) return;
+  const int minutes = static_cast<int>(std::floor((VisitEnd - now) / 60.0));
+  if (minutes == LastWarnedMinute) return;
+  const std::string text = "** You have" + AmountText(minutes) + " minutes remaining! **";
+  Local.Print(text);
+  Local.NewLine();
+  LastWarnedMinute = minutes;
+  if (LocalMode == 0) SendToCaller(text + "\n\a");
+  SendLine();
+}
+
+void Visit::ExitToBBS() {
+  LineCount = 1;
+  SendLine();
+  SavePlayer();
+  Line(" ");
+  Send(" Closing ", 12);
+  Send(ProductName + " ", 9);
+  // The creaking door: the empty pieces send only the colour sequence, which spaces the letters
+  // out on a slow line.
+  for (const char* piece : {" C", "", "", " r", "", "", " e", "", " e", "", "", " k", "", "!!"}) {
+    Send(piece, 15);
+  }
+  SendLine();
+  Send("         Returning to ", 10);
+  Send(BbsName + " ", 14);
+  Send(". Please wait while Wildcat loads! ", 12);
+  SendLine();
+  CloseAndEnd(0);
+}
+
+void Visit::SilentExit() {
+  SavePlayer();
+  CloseAndEnd(0);
+}
+
+void Visit::InactivityExit() {
+  SavePlayer();
+  Line("No input in " + IdleMinutes + " minutes!  Returning to BBS.");
+  CloseAndEnd(0);
+}
+
+namespace {
+
+const char* ClassLine(int code) {
+  switch (code) {
+    case 57:
+      return "Comm Port I/O Error";
+    case 64:
+      return "Bad file name specified";
+    case 53:
+      return "File not found";
+    case 70:
+      return "Permission denied";
+    default:
+      return nullptr;
+  }
+}
+
+// A number as an item of the error log: a blank (or the minus sign) before it, one blank after.
+std::string LogNumber(int number) { return AmountText(number) + " "; }
+
+}  // namespace
+
+void Visit::ErrorTrap(int code, int line) {
+  // A failure inside the trap (the port gone, the disk full) must not stop it: each step that
+  // fails is skipped, output stops once sending has failed, and the visit still ends through the
+  // closing steps.
+  if (in_error_trap_) CloseAndEnd(1);
+  in_error_trap_ = true;
+  bool can_send = true;
+  const auto say = [&](const std::function<void()>& output) {
+    if (!can_send) return;
+    try {
+      output();
+    } catch (const std::exception&) {
+      can_send = false;
+    }
+  };
+  say([&] {
+    if (const char* class_line = ClassLine(code)) Line(class_line);
+    Line("Please notify SYSOP: Pgm failure in " + ProductName);
+    Line("Error " + AmountText(code) + " in line " + AmountText(line));
+  });
+  try {
+    AppendTextLine(GameFile("dustm.err"), ProductName + " ERROR" + LogNumber(code) + "at line" +
+                                               LogNumber(line) + "on " + Today() + " at " +
+                                               TimeNow());
+  } catch (const std::exception&) {
+    // The log could not be written; the report on the screen is all the sysop gets.
+  }
+  say([&] {
+    LineCount = 1;
+    SendLine();
+  });
+  try {
+    SavePlayer();
+  } catch (const std::exception&) {
+    // Nothing more can be done for the record here.
+  }
+  say([&] {
+    Send("\xAE Closing the ", 12);
+    Send(ProductName + " ", 15);
+    Send("Door and Returning to BBS -- Please Wait \xAF", 12);
+    SendLine();
+  });
+  CloseAndEnd(1);
+}
+
+void Visit::CloseAndEnd(int status) {
+  sysop_keys_armed_ = false;
+  Players.reset();
+  Mail.reset();
+  if (Port) {
+    try {
+      Port->RaiseDtr();
+      Port->Close();
+    } catch (const std::exception&) {
+      // The port is going away whatever it answers.
+    }
+    Port.reset();
+  }
+  throw VisitOver{status};
+}
+
+}  // namespace dustmarrow

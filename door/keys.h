@@ -1,0 +1,46 @@
+// Decoding the sysop's keyboard. A terminal sends function and cursor keys as escape sequences;
+// the decoder turns the bytes into ordinary characters, the sysop's trapped keys, and the other
+// multi-byte codes (which the door ignores). It owns no descriptor and no clock: the caller says
+// how long it has been since the last byte, so a lone ESC is told apart from the start of a
+// sequence by a timeout that tests drive without sleeping.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace dustmarrow {
+
+enum class SysopKey { kAltD, kF2, kF7, kF10, kUp, kDown };
+
+struct KeyEvent {
+  enum class Kind { kCharacter, kSysopKey, kIgnored };
+  Kind kind = Kind::kCharacter;
+  unsigned char character = 0;     // for kCharacter
+  SysopKey key = SysopKey::kAltD;  // for kSysopKey
+
+  bool operator==(const KeyEvent&) const = default;
+};
+
+class KeyDecoder {
+ public:
+  // How long an ESC waits for the rest of a sequence before it counts as the ESC key.
+  static constexpr int kEscapeTimeoutMs = 60;
+
+  void Add(unsigned char byte);
+  // `elapsed_ms` since the last byte was added: a sequence left incomplete that long is given up
+  // (a lone ESC becomes the ESC key; a broken sequence is ignored).
+  void Timeout(int elapsed_ms);
+  // True while bytes wait for the rest of a sequence.
+  bool Pending() const { return !sequence_.empty(); }
+  std::optional<KeyEvent> Next();
+
+ private:
+  void Finish(const KeyEvent& event);
+  void Decode();
+
+  std::string sequence_;  // an escape sequence being read, ESC included
+  std::deque<KeyEvent> events_;
+};
+
+}  // namespace dustmarrow

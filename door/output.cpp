@@ -1,0 +1,101 @@
+// The output layer: every text of the door goes to the sysop's screen and, with its colour
+// sequence ahead of it, to the caller. Lines are counted for the More prompt, and the guards run
+// here: the carrier after every piece sent, the time limit after every line.
+#include "door/visit.h"
+
+namespace dustmarrow {
+
+void Visit::SendText(int colour) {
+  PollKeyboard();
+  Local.SetColour(colour, 0);
+  AnsiPrefix = ColourTable.Colour[colour & 15];
+  Local.Print(OutText);
+  CarrierCheck();
+  if (LocalMode == 0) SendToCaller(AnsiPrefix + OutText);
+  OutText.clear();
+  AnsiPrefix.clear();
+}
+
+void Visit::SendLine() {
+  PollKeyboard();
+  if (NoNewline) {
+    NoNewline = false;
+    Local.Print(OutText);
+    if (LocalMode == 0) {
+      SendToCaller(AnsiPrefix);
+      AnsiPrefix.clear();
+      SendToCaller(OutText);
+      CarrierCheck();
+    }
+    OutText.clear();
+  } else {
+    ++LineCount;
+    Local.Print(OutText);
+    Local.NewLine();
+    if (LocalMode == 0) {
+      SendToCaller(AnsiPrefix + OutText + "\r\n");
+      AnsiPrefix.clear();
+      CarrierCheck();
+    }
+    OutText.clear();
+  }
+  if (LineCount == 23) MorePrompt();
+  TimeCheck();
+  TimeWarning();
+}
+
+void Visit::MorePrompt() {
+  if (LineCount != 23 || NonStop) {
+    LineCount = 0;
+    return;
+  }
+  SendLine();
+  for (;;) {
+    Send("More ", 9);
+    Send("[", 12);
+    Send("y", 9);
+    Send("/", 12);
+    Send("n", 9);
+    Send("/", 12);
+    Send("c", 9);
+    Send("] ", 12);
+    SendLine();
+    Send("", 10);
+    ReadLine();
+    InputText = Choice();
+    if (InputText.empty() || InputText == "Y") {
+      LineCount = 0;
+      return;
+    }
+    if (InputText == "C") {
+      NonStop = true;
+      LineCount = 0;
+      return;
+    }
+    // "N" goes on with the listing at once; the answer's own line end has already counted as the
+    // first line of the next page, so that page is one line shorter.
+    if (InputText == "N") return;
+  }
+}
+
+void Visit::ClearScreen() {
+  PollKeyboard();
+  AnsiPrefix = ColourTable.Clear;
+  Local.Print(OutText);
+  CarrierCheck();
+  if (LocalMode == 0) SendToCaller(AnsiPrefix + OutText);
+  OutText.clear();
+  AnsiPrefix.clear();
+  Local.ClearWindow();
+  StatusLine();
+}
+
+void Visit::PressEnter() {
+  LineCount = 0;
+  Send("Press ", 15);
+  Send("[ENTER]", 12);
+  Send(" to continue...", 15);
+  ReadLine();
+}
+
+}  // namespace dustmarrow

@@ -1,0 +1,198 @@
+// Start-up: a local game or a remote caller, the board's description of the caller, the port
+// and the colour codes, the error trap, the sysop's keys, and the moment the caller's time runs
+// out. RunDoor wraps a whole visit so that every failure after the trap is armed ends in it.
+#include <iostream>
+
+#include "common/errors.h"
+#include "common/text.h"
+#include "common/text_file.h"
+#include "door/visit.h"
+
+namespace dustmarrow {
+namespace {
+
+// The caller's speed from the drop file's code: 0 is 2400, 1 is 300, 2 is 1200, 3 is 9600.
+std::string CallerSpeed(const std::string& code_line) {
+  const double code = ReadNumber(code_line);
+  if (code == 0) return "2400";
+  if (code == 1) return "300";
+  if (code == 2) return "1200";
+  if (code == 3) return "9600";
+  return {};
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path& path, std::size_t most) {
+  TextReader reader(path);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(line)) {
+    if (lines.size() < most) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string LineOf(const std::vector<std::string>& lines, std::size_t number) {
+  return number >= 1 && number <= lines.size() ? lines[number - 1] : std::string();
+}
+
+int RegisterAddress(const std::string& line) {
+  const double address = ReadNumber(line);
+  return address >= 0 && address <= 65535 ? static_cast<int>(address) : 0;
+}
+
+}  // namespace
+
+bool Visit::StartUp(std::string_view command_line) {
+  ProductName = "Dustmarrow";
+  VersionText = "v1.0a";
+  Players.emplace(GameFile(kPlayerFile));
+  Mail.emplace(GameFile(kMailFile), kMailRecordLength);
+  Local.Start();
+
+  const std::string argument(TrimLeft(command_line));
+  if (argument.empty()) {
+    Local.NewLine();
+    Local.SetColour(12, 0);
+    Local.Print("       Dustmarrow! ");
+    Local.NewLine();
+    Local.SetColour(14, 0);
+    Local.Print("Invalid comand line parameters.");
+    Local.NewLine();
+    Local.NewLine();
+    return false;
+  }
+
+  platform_.SeedRandom();
+  Local.SetColour(13, 0);
+  armed_ = true;
+
+  if (Upper(argument) == "LOCAL") {
+    LocalMode = 1;
+    CallerName = "Sysop";
+    SpeedText = "Local";
+    MinutesLeft = "999";
+    GraphicsMode = "COLOR";
+    BbsName = "Boothollow";
+  } else {
+    ReadDoorFiles(argument);
+  }
+
+  Local.Print(MinutesLeft);
+  Local.NewLine();
+  LocalErase = "\x1d\x20\x1d";
+  RemoteErase = "\x08\x20\x08";
+  sysop_keys_armed_ = true;
+  VisitStart = SecondsOfDay();
+  VisitEnd = VisitStart + ReadNumber(MinutesLeft) * 60 - 60;
+  return true;
+}
+
+void Visit::ReadDoorFiles(std::string_view door_info_path) {
+  DoorInfoLines = ReadLines(std::filesystem::path(std::string(door_info_path)), 5);
+  BbsName = LineOf(DoorInfoLines, 1);
+  DropLines = ReadLines(std::filesystem::path(LineOf(DoorInfoLines, 4)), 35);
+  CallerName = LineOf(DropLines, 1);
+  MinutesLeft = LineOf(DropLines, 5);
+  GraphicsMode = LineOf(DropLines, 6);
+  if (LineOf(DropLines, 28) == "LOCAL") {
+    LocalMode = 1;
+    SpeedText = "Local";
+    return;
+  }
+
+  PortName = LineOf(DropLines, 29);
+  if (PortName == "COM3" || PortName == "COM4") {
+    const std::vector<std::string> addresses = ReadLines(InstallFile(PortName + ".DEF"), 2);
+    ModemControlPort = RegisterAddress(LineOf(addresses, 1));
+    ModemStatusPort = RegisterAddress(LineOf(addresses, 2));
+  }
+  if (PortName == "COM1") {
+    ModemControlPort = 1020;
+    ModemStatusPort = 1022;
+  }
+  if (PortName == "COM2") {
+    ModemControlPort = 764;
+    ModemStatusPort = 766;
+  }
+
+  const std::string caller_speed = CallerSpeed(LineOf(DropLines, 2));
+  const std::string speed_line = LineOf(DoorInfoLines, 5);
+  const std::string port_speed = Upper(speed_line) == "NO" ? caller_speed : speed_line;
+
+  if (GraphicsMode == "COLOR") {
+    ColourTable.Clear = "\x1b[2J";
+    const std::pair<int, const char*> kSequences[] = {
+        {9, "\x1b[1;34;40m"},  {10, "\x1b[1;32;40m"}, {11, "\x1b[1;36;40m"},
+        {12, "\x1b[1;31;40m"}, {13, "\x1b[1;35;40m"}, {14, "\x1b[1;33;40m"},
+        {15, "\x1b[1;37;40m"}, {7, "\x1b[1;47;40m"},  {1, "\x1b[1;44;40m"},
+        {2, "\x1b[1;42;40m"},  {3, "\x1b[1;46;40m"},  {4, "\x1b[1;41;40m"},
+        {5, "\x1b[1;45;40m"},  {6, "\x1b[1;43;40m"},
+    };
+    for (const auto& [colour, sequence] : kSequences) ColourTable.Colour[colour] = sequence;
+  } else {
+    ColourTable = {};
+  }
+
+  const std::string word_length = LineOf(DropLines, 27).substr(0, 1);
+  if (word_length == "7") {
+    LineSettings = ",E,7,1,CS,DS,CD";
+  } else if (word_length == "8") {
+    LineSettings = ",N,8,1,CS,DS,CD";
+  } else {
+    LineSettings.clear();
+  }
+
+  SpeedText = caller_speed;
+  OpenPort(port_speed);
+}
+
+void Visit::OpenPort(const std::string& port_speed) {
+  PortRequest request;
+  request.PortName = PortName;
+  request.SettingsText = PortName + ":" + port_speed + LineSettings;
+  request.ModemControlPort = ModemControlPort;
+  request.ModemStatusPort = ModemStatusPort;
+  Port = platform_.OpenLine(request);
+}
+
+void Visit::Trapped(const std::function<void()>& steps) {
+  try {
+    steps();
+  } catch (const FileError& error) {
+    if (!armed_) throw;
+    ErrorTrap(FailureCode(error.ErrorNumber()), 0);
+  } catch (const PortError&) {
+    if (!armed_) throw;
+    ErrorTrap(57, 0);
+  } catch (const std::exception&) {
+    if (!armed_) throw;
+    ErrorTrap(5, 0);  // Illegal function call: any other failure of the program
+  }
+}
+
+int RunDoor(Platform& platform, std::string_view command_line,
+            const std::filesystem::path& game_directory,
+            const std::function<void(Visit&)>& game_sequence) {
+  int status = 0;
+  Visit visit(platform, game_directory);
+  try {
+    visit.Trapped([&] {
+      if (visit.StartUp(command_line)) {
+        game_sequence(visit);
+        visit.ExitToBBS();
+      }
+    });
+  } catch (const VisitOver& over) {
+    status = over.status;
+  } catch (const std::exception& error) {
+    // Before the error trap is armed the program ends with the system's own report.
+    visit.Local.Finish();
+    platform.Terminal().Suspend();
+    std::cerr << "dustmarrow: " << error.what() << std::endl;
+    return 1;
+  }
+  visit.Local.Finish();
+  return status;
+}
+
+}  // namespace dustmarrow

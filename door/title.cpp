@@ -1,0 +1,45 @@
+#include "door/title.h"
+
+#include "common/text_file.h"
+
+namespace dustmarrow {
+
+void TitleScreen(Visit& v) {
+  v.ClearScreen();
+  v.BlankLines(2);
+  v.Send("                               " + v.ProductName + " ", 14);
+  v.SendLine();
+  v.BlankLines(17);
+  v.Send("                            [ Enter To Start ] ", 12);
+  v.ReadLine();
+  v.SendLine();
+  v.ClearScreen();
+  OpeningScreen(v);
+  v.PressEnter();
+}
+
+void OpeningScreen(Visit& v) {
+  std::string line;
+  if (v.GraphicsMode == "COLOR") {
+    // The picture bypasses the output layer: its own escape sequences draw it, on the sysop's
+    // terminal and at the caller's.
+    TextReader picture(v.InstallFile("OPEN1.ANS"));
+    while (picture.ReadLine(line)) {
+      v.Local.WriteAnsiLine(line);
+      if (v.LocalMode == 0) v.SendToCaller(line + "\r\n\r");
+    }
+    v.Local.EndAnsiPicture();
+  } else if (v.GraphicsMode == "MONO") {
+    v.Line();
+    v.LineCount = 0;
+    TextReader picture(v.InstallFile("OPEN1.ASC"));
+    while (picture.ReadLine(line)) {
+      v.OutText = line;
+      v.LineCount = 0;  // the picture is never broken by the More prompt
+      v.SendLine();
+    }
+    v.Line();
+  }
+}
+
+}  // namespace dustmarrow

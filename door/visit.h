@@ -1,0 +1,206 @@
+// One visit to the door: everything start-up sets, the output and input layer, the guards and
+// exits, the sysop's console, and the logged-on cowboy. Every screen of the game is handed this
+// one object; nothing of a visit lives in globals.
+//
+// The exits never return: they do their closing steps (save the cowboy, close the files and the
+// port, raise DTR) and then throw VisitOver, which only RunDoor and tests catch, so that every
+// file is closed on the way out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/mail.h"
+#include "common/numbers.h"
+#include "common/player.h"
+#include "door/keys.h"
+#include "door/local_screen.h"
+#include "platform/platform.h"
+
+namespace dustmarrow {
+
+// The end of a visit, carried from an exit to the program's end. Deliberately not a
+// std::exception, so that no handler of run-time failures can catch it on the way.
+struct VisitOver {
+  int status = 0;
+};
+
+// The clear-screen sequence and one sequence per colour number, all empty for a plain-text caller.
+struct ColourSequences {
+  std::string Clear;
+  std::array<std::string, 16> Colour;
+};
+
+class Visit {
+ public:
+  Visit(Platform& platform, std::filesystem::path game_directory);
+  ~Visit();
+  Visit(const Visit&) = delete;
+  Visit& operator=(const Visit&) = delete;
+
+  // ---- Start-up ----
+  // Runs start-up for a command line; false when the line was empty (the banner was shown and
+  // the program ends). Failures after the error trap is armed end in ErrorTrap.
+  bool StartUp(std::string_view command_line);
+
+  std::string ProductName = "Dustmarrow";
+  std::string VersionText = "v1.0a";
+  int LocalMode = 0;
+  std::string CallerName;
+  std::string SpeedText;
+  std::string BbsName;
+  std::string GraphicsMode;
+  std::string MinutesLeft;  // as the drop file gave it
+  std::string PortName;
+  int ModemControlPort = 0;
+  int ModemStatusPort = 0;
+  std::string LineSettings;
+  ColourSequences ColourTable;
+  std::vector<std::string> DoorInfoLines;
+  std::vector<std::string> DropLines;
+  std::string LocalErase;
+  std::string RemoteErase;
+  double VisitStart = 0;
+  // No time limit until start-up has fixed it, so a failure during start-up is reported whole.
+  double VisitEnd = std::numeric_limits<double>::infinity();
+
+  // ---- Files held open for the whole visit ----
+  std::optional<PlayerFile> Players;
+  std::optional<RecordFile> Mail;
+  std::unique_ptr<CallerLine> Port;
+
+  // A file of the game directory.
+  std::filesystem::path GameFile(std::string_view name) const;
+  // An installation file (pictures, instructions, port addresses) found whatever the case of its
+  // name on disk.
+  std::filesystem::path InstallFile(std::string_view name) const;
+
+  // ---- Output ----
+  std::string OutText;
+  std::string AnsiPrefix;
+  int LineCount = 0;
+  bool NoNewline = false;
+  bool NonStop = false;
+
+  void SendText(int colour);
+  void SendLine();
+  void ClearScreen();
+  void PressEnter();
+  void MorePrompt();
+
+  // The screen pieces every screen is told in.
+  void Send(std::string_view text, int colour);  // a text in colour N
+  void Line(std::string_view text = {});         // a line (a line end when empty)
+  void BlankLines(int count);
+  const std::string& Answer(int colour);  // an empty piece in colour N, then ReadLine
+  std::string Choice() const;             // the upper-cased last character of InputText
+
+  // ---- Input ----
+  std::string InputText;
+  std::string TypeAhead;
+  std::string IdleMinutes = "5";
+  double IdleDeadline = 0;
+
+  void ReadLine();
+  // Seconds of the day. Past midnight it counts on (86400, 86401, ...) for the rest of the visit,
+  // so that VisitEnd and the idle deadline still fire at the right moment.
+  double SecondsOfDay();
+  std::string Today();    // mm-dd-yyyy
+  std::string TimeNow();  // hh:mm:ss
+
+  // ---- Guards and exits ----
+  int LastWarnedMinute = 0;
+
+  void CarrierCheck();
+  void TimeCheck();
+  void TimeWarning();
+  void ShowNotice(const std::string& notice);
+  [[noreturn]] void ExitToBBS();
+  [[noreturn]] void SilentExit();
+  [[noreturn]] void InactivityExit();
+  [[noreturn]] void CarrierLost();
+  [[noreturn]] void ErrorTrap(int code, int line);
+
+  // ---- The cowboy ----
+  WorkingPlayer CurrentPlayer;
+  std::int64_t CurrentRecord = 0;
+  WorkingPlayer Opponent;
+  std::int64_t OpponentRecord = 0;
+  void LoadCurrent(const PlayerRecord& record, std::int64_t number);
+  void SavePlayer();
+
+  // Per-visit game values.
+  int RobAllowance = 0;
+  std::string ExpertMode = "N";
+
+  // ---- Sysop console ----
+  LocalScreen Local;
+  std::string MinutesShown;
+  std::string MinutesLeftText();
+  void StatusLine();
+  void TimeLeftDisplay();
+  void DropToDOS();
+  void SysopReturn();
+  void SysopChat();
+  void SysopCredits();
+  void AddTime();
+  void RemoveTime();
+
+  // The sysop's keyboard, looked at in every output routine and every pass of a waiting loop:
+  // trapped keys run their handler now, other keys wait for ReadLine.
+  void PollKeyboard();
+  // The next ordinary key the sysop typed, if any.
+  std::optional<unsigned char> NextLocalKey();
+
+  // Runs `steps` as every step of a visit runs: a run-time failure ends in ErrorTrap once start-up
+  // has armed it (before that it is thrown on); the end of the visit is thrown on as VisitOver.
+  void Trapped(const std::function<void()>& steps);
+
+  // Bytes straight to the caller, outside the output layer (the opening picture); nothing in a
+  // local game or before the port is open.
+  void SendToCaller(std::string_view bytes);
+
+  Platform& Machine() { return platform_; }
+
+ private:
+  void Echo(std::string_view bytes);
+  void RunSysopKey(SysopKey key);
+  // The closing steps of every exit: close the files and the port, raise DTR, end.
+  [[noreturn]] void CloseAndEnd(int status);
+  void ReadDoorFiles(std::string_view door_info_path);
+  void OpenPort(const std::string& port_speed);
+  void WaitForInput();
+
+  Platform& platform_;
+  std::filesystem::path directory_;
+  std::int64_t origin_epoch_ = 0;
+  int origin_seconds_ = 0;
+  bool armed_ = false;  // the error trap is armed
+  bool in_error_trap_ = false;
+  bool sysop_keys_armed_ = false;
+  bool in_chat_ = false;
+  KeyDecoder keys_;
+  std::int64_t last_key_ms_ = 0;
+  std::string local_keys_;
+};
+
+// Runs a whole visit: start-up with `command_line` in `game_directory`, then `game_sequence`, and
+// every run-time failure after the error trap is armed through ErrorTrap. Returns the program's
+// exit status.
+int RunDoor(Platform& platform, std::string_view command_line,
+            const std::filesystem::path& game_directory,
+            const std::function<void(Visit&)>& game_sequence);
+
+// The error trap's number for a failure of the operating system: 53 file not found,
+// 70 permission denied, 64 bad file or device name, 57 a failure of the serial port.
+int FailureCode(int error_number);
+
+}  // namespace dustmarrow

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/visit_harness.h"
+
+namespace dustmarrow {
+namespace {
+
+using testing::VisitHarness;
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::DropFile drop;
+    drop.graphics = "MONO";
+    ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop)));
+    h.ClearCaller();
+  }
+  // The lines the next `count` ReadLine calls return.
+  std::vector<std::string> Read(int count) {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(h.Play([&](Visit& v) {
+      for (int i = 0; i < count; ++i) {
+        v.ReadLine();
+        lines.push_back(v.InputText);
+      }
+    }));
+    return lines;
+  }
+  VisitHarness h;
+};
+
+TEST_F(InputTest, StackedAnswersAreReplayedWithoutWaiting) {
+  h.platform.CallerTypes("b;f;1\r");
+  const std::int64_t before = h.platform.clock.EpochSeconds();
+  EXPECT_EQ(Read(3), (std::vector<std::string>{"b", "f", "1"}));
+  EXPECT_EQ(h.platform.clock.EpochSeconds(), before);
+  // The stacked answers echo as if typed.
+  EXPECT_EQ(h.Caller(), "b;f;1\r\nf\r\n1\r\n");
+  EXPECT_EQ(h.visit->TypeAhead, "");
+}
+
+TEST_F(InputTest, ATrailingSemicolonStacksAnEmptyAnswer) {
+  h.platform.CallerTypes("abc;\r");
+  EXPECT_EQ(Read(2), (std::vector<std::string>{"abc", ""}));
+}
+
+TEST_F(InputTest, ErasingOnBothScreens) {
+  struct {
+    const char* typed;
+    const char* line;
+    const char* caller;
+  } const kCases[] = {
+      {"\x08x\r", "x", "x\r\n"},                       // nothing to erase: nothing shown
+      {"ab\x08\r", "a", "ab\x08 \x08\r\n"},            // backspace
+      {"ab\x07\r", "a", "ab\x08 \x08\r\n"},            // character 7 erases too
+      {"ab\x7f\r", "a", "ab\x08 \x08\r\n"},            // the DEL today's terminals send
+      {"a\x01\x1b\n\tb\r", "ab", "ab\r\n"},            // other control characters are ignored
+  };
+  for (const auto& c : kCases) {
+    h.ClearCaller();
+    h.platform.CallerTypes(c.typed);
+    EXPECT_EQ(Read(1), std::vector<std::string>{c.line}) << c.typed;
+    EXPECT_EQ(h.Caller(), c.caller);
+  }
+}
+
+TEST_F(InputTest, ErasingMovesTheLocalCursorBack) {
+  h.platform.CallerTypes("ab\x08");
+  h.platform.After(1, [&] { h.platform.CallerTypes("\r"); });
+  ASSERT_TRUE(h.Play([&](Visit& v) {
+    v.Local.Locate(5, 1);
+    v.ReadLine();
+  }));
+  EXPECT_EQ(h.visit->Local.RowText(5).substr(0, 3), "a  ");
+}
+
+TEST_F(InputTest, AFullLineEchoesButStoresNoMore) {
+  h.platform.CallerTypes(std::string(254, 'x') + "yz!" + "\r");
+  EXPECT_EQ(Read(1), std::vector<std::string>{std::string(254, 'x') + "y"});
+  EXPECT_EQ(h.Caller(), std::string(254, 'x') + "yz!\r\n");
+}
+
+TEST_F(InputTest, TheLastCharacterIsTheAnswer) {
+  h.platform.CallerTypes("xb\r\r");
+  ASSERT_TRUE(h.Play([](Visit& v) {
+    v.ReadLine();
+    EXPECT_EQ(v.Choice(), "B");
+    v.ReadLine();
+    EXPECT_EQ(v.Choice(), "");
+  }));
+}
+
+TEST_F(InputTest, FiveMinutesWithoutALineEndTheVisit) {
+  const std::int64_t start = h.platform.clock.EpochSeconds();
+  // A caller who types slowly without Enter is still cut off 300 seconds after the prompt.
+  for (int second : {60, 120, 180, 240, 299}) {
+    h.platform.After(second, [&] { h.platform.CallerTypes("z"); });
+  }
+  EXPECT_FALSE(h.Play([](Visit& v) { v.ReadLine(); }));
+  EXPECT_EQ(h.platform.clock.EpochSeconds() - start, 301);
+  EXPECT_EQ(h.CallerText(), "zzzzzNo input in 5 minutes!  Returning to BBS.\r\n");
+  EXPECT_TRUE(h.platform.line.dtr_raised);
+  EXPECT_TRUE(h.platform.line.closed);
+  EXPECT_FALSE(h.visit->Players.has_value());
+}
+
+TEST_F(InputTest, ALineJustInsideTheLimitIsTaken) {
+  h.platform.After(300, [&] { h.platform.CallerTypes("ok\r"); });
+  EXPECT_EQ(Read(1), std::vector<std::string>{"ok"});
+}
+
+TEST_F(InputTest, WaitingBlocksInsteadOfSpinning) {
+  h.platform.After(120, [&] { h.platform.CallerTypes("\r"); });
+  Read(1);
+  // One wait a second at most: a spinning loop would show up as far more waits than seconds.
+  EXPECT_EQ(h.platform.waited_ms, 120 * 1000);
+}
+
+TEST_F(InputTest, TheSysopCanTypeForTheCaller) {
+  h.platform.terminal.Type("hi");
+  h.platform.CallerTypes("!\r");
+  EXPECT_EQ(Read(1), std::vector<std::string>{"hi!"});
+}
+
+TEST_F(InputTest, CallerEscapeSequencesAreOrdinaryInput) {
+  const double end = h.visit->VisitEnd;
+  h.platform.CallerTypes("\x1b[A\x1b[B\x1b" "d\r");
+  EXPECT_EQ(Read(1), std::vector<std::string>{"[A[Bd"});
+  EXPECT_EQ(h.visit->VisitEnd, end);
+  EXPECT_EQ(h.platform.shells, 0);
+}
+
+TEST(LocalInput, ALocalGameReadsOnlyTheKeyboard) {
+  VisitHarness h;
+  ASSERT_TRUE(h.Start("LOCAL"));
+  h.platform.line.incoming = "ignored\r";
+  h.platform.terminal.Type("q\r");
+  ASSERT_TRUE(h.Play([](Visit& v) { v.ReadLine(); }));
+  EXPECT_EQ(h.visit->InputText, "q");
+  EXPECT_EQ(h.platform.line.incoming, "ignored\r");
+}
+
+}  // namespace
+}  // namespace dustmarrow
