@@ -77,6 +77,7 @@ class Visit {
   std::optional<RecordFile> Mail;
   std::unique_ptr<CallerLine> Port;
 
+  const std::filesystem::path& GameDirectory() const { return directory_; }
   // A file of the game directory.
   std::filesystem::path GameFile(std::string_view name) const;
   // An installation file (pictures, instructions, port addresses) found whatever the case of its
