@@ -50,13 +50,18 @@ std::int64_t RecordFile::Count() const {
 }
 
 std::string RecordFile::Read(std::int64_t n) const {
-  std::string record(record_length_, '\0');
-  if (n < 1) return record;
-  const off_t offset = static_cast<off_t>(n - 1) * static_cast<off_t>(record_length_);
+  return ReadRecords(n, 1);
+}
+
+std::string RecordFile::ReadRecords(std::int64_t first, std::int64_t count) const {
+  const std::size_t length = count > 0 ? static_cast<std::size_t>(count) * record_length_ : 0;
+  std::string records(length, '\0');
+  if (first < 1) return records;
+  const off_t offset = static_cast<off_t>(first - 1) * static_cast<off_t>(record_length_);
   std::size_t done = 0;
-  while (done < record_length_) {
-    const ssize_t got = ::pread(fd_, record.data() + done, record_length_ - done,
-                                offset + static_cast<off_t>(done));
+  while (done < length) {
+    const ssize_t got =
+        ::pread(fd_, records.data() + done, length - done, offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowFileError("read", path_.string());
@@ -64,19 +69,27 @@ std::string RecordFile::Read(std::int64_t n) const {
     if (got == 0) break;  // the end of the file: the rest stays zero
     done += static_cast<std::size_t>(got);
   }
-  return record;
+  return records;
 }
 
 void RecordFile::Write(std::int64_t n, std::string_view bytes) {
-  if (n < 1 || bytes.size() != record_length_) {
+  if (bytes.size() != record_length_) {
     errno = EINVAL;
     ThrowFileError("write", path_.string());
   }
-  const off_t offset = static_cast<off_t>(n - 1) * static_cast<off_t>(record_length_);
+  WriteRecords(n, bytes);
+}
+
+void RecordFile::WriteRecords(std::int64_t first, std::string_view bytes) {
+  if (first < 1 || bytes.size() % record_length_ != 0) {
+    errno = EINVAL;
+    ThrowFileError("write", path_.string());
+  }
+  const off_t offset = static_cast<off_t>(first - 1) * static_cast<off_t>(record_length_);
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                 offset + static_cast<off_t>(done));
+    const ssize_t put =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
     if (put < 0) {
       if (errno == EINTR) continue;
       ThrowFileError("write", path_.string());

@@ -32,6 +32,12 @@ class RecordFile {
   // Writes record n; n = Count() + 1 appends. `bytes` must be one record long.
   void Write(std::int64_t n, std::string_view bytes);
 
+  // `count` records from record `first` on in one read, zero where the file ends first: what a
+  // pass over a whole file uses instead of one system call per record.
+  std::string ReadRecords(std::int64_t first, std::int64_t count) const;
+  // Whole records from record `first` on in one write. `bytes` must be a whole number of records.
+  void WriteRecords(std::int64_t first, std::string_view bytes);
+
   // Flushes what was written to the disk itself.
   void Sync();
   // Cuts the file to no records at all.
