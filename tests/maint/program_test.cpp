@@ -1,0 +1,249 @@
+// The built dustmaint, run as the sysop runs it: in the game's directory, with the machine's
+// clock, its output going to a file. Finds the program through DUSTMARROW_BIN.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "common/clock.h"
+#include "common/news.h"
+#include "maint/indian_attacks.h"
+#include "tests/maint/fixtures.h"
+
+namespace dustmarrow {
+namespace {
+
+using testing::Cowboy;
+using testing::FreeSlot;
+using testing::Letter;
+using testing::NightOutput;
+using testing::Records;
+using testing::TempDir;
+
+std::filesystem::path ProgramPath() {
+  const char* bin = std::getenv("DUSTMARROW_BIN");
+  return std::filesystem::path(bin ? bin : "") / "dustmaint";
+}
+
+// Starts dustmaint in `directory` with its output and errors going to files in `logs`.
+pid_t Start(const TempDir& directory, const TempDir& logs) {
+  const std::string program = ProgramPath().string();
+  const std::string out = (logs / "out").string();
+  const std::string err = (logs / "err").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out_fd < 0 || err_fd < 0 || ::chdir(directory.Path().c_str()) != 0) ::_exit(126);
+    ::dup2(out_fd, STDOUT_FILENO);
+    ::dup2(err_fd, STDERR_FILENO);
+    ::execl(program.c_str(), "dustmaint", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int Finish(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result RunProgram(const TempDir& directory) {
+  TempDir logs;
+  const int status = Finish(Start(directory, logs));
+  return {status, logs.Read("out"), logs.Read("err")};
+}
+
+CivilTime LocalToday() {
+  return SystemClock().Now();
+}
+
+// The date `days` before `today`, as the game writes it.
+std::string DaysBefore(const CivilTime& today, int days) {
+  FakeClock clock(today);
+  clock.Advance(-std::int64_t{86400} * days);
+  return DateText(clock.Now());
+}
+
+PlayerRecord Paid(PlayerRecord r) {
+  r.Bank = r.Bank + r.Bank / 20;
+  r.Strength = r.Strength + r.Strength / 10 + 1;
+  return r;
+}
+
+class Dustmaint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(ProgramPath())) {
+      FAIL() << "no dustmaint at " << ProgramPath() << " (DUSTMARROW_BIN)";
+    }
+  }
+};
+
+TEST_F(Dustmaint, DoesTheNightsWorkOnItsDirectory) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const CivilTime today = LocalToday();
+    const std::string fresh = DaysBefore(today, 3);
+    const std::string old = DaysBefore(today, 30);
+    PlayerRecord victim = Cowboy("Billy", "Kid", fresh);
+    victim.IndiansHired = 1;
+    PlayerRecord gone = Cowboy("Gone", "Fishing", old);
+    PlayerRecord tex = Cowboy("Tex", "Ritter", fresh);
+    tex.Bank = 100;
+    const MailRecord letter = Letter("Anna", "Tex", "Ritter", fresh);
+    const MailRecord stale = Letter("Anna", "Gone", "Fishing", old);
+
+    TempDir dir;
+    dir.Write(kPlayerFile, Records({victim, gone, FreeSlot(fresh), tex}));
+    dir.Write(kMailFile, Records({stale, FreedMail(), letter}));
+    dir.Write(kNewsFile, "Billy Kid was shot dead by Tex Ritter.\r\n");
+    const Result result = RunProgram(dir);
+    if (DateText(LocalToday()) != DateText(today)) continue;  // midnight passed during the run
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    // The first draw of the unseeded source is 0.7055...: r = 7, 10 + 35 + 5 = 50.
+    EXPECT_EQ(result.out, NightOutput("Indians Attacking Billy Kid and hit for 50 Strength!!\n",
+                                      "            Deleting Gone Fishing\n"));
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << "escape sequences in a log file";
+
+    const std::string today_text = DateText(today);
+    PlayerRecord victim_after = victim;
+    victim_after.IndiansHired = 0;
+    victim_after.LastOn = today_text;
+    victim_after.Strength = 1;  // 45 less 50 is below 0
+    EXPECT_EQ(dir.Read(kPlayerFile), Records({Paid(victim_after), Paid(tex)}));
+    EXPECT_EQ(dir.Read(kMailFile), Records({maint::IndianNotice(victim, 50, today_text), letter}));
+    EXPECT_FALSE(dir.Exists("temp.dat"));
+    EXPECT_FALSE(dir.Exists("temper.dat"));
+    EXPECT_FALSE(dir.Exists(kNewsFile));
+    return;
+  }
+  FAIL() << "the date changed during both attempts";
+}
+
+TEST_F(Dustmaint, InAnEmptyDirectory) {
+  TempDir dir;
+  const Result result = RunProgram(dir);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, NightOutput("", ""));
+  for (const char* name : {"player.dat", "mess.dat", "temp.dat", "temper.dat", "news.txt"}) {
+    EXPECT_EQ(dir.Read(name), "") << name;
+    EXPECT_TRUE(dir.Exists(name)) << name;
+  }
+}
+
+TEST_F(Dustmaint, AFailureIsOneLineOnTheErrorOutputAndAStatusOfOne) {
+  const std::string mail = Records({Letter("Anna", "Tex", "Ritter", DaysBefore(LocalToday(), 1))});
+  {
+    TempDir dir;
+    dir.Write(kMailFile, mail);
+    std::filesystem::create_directory(dir / "player.dat");
+    const Result result = RunProgram(dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "dustmaint: open " + (dir / "player.dat").string() + ": Is a directory\n");
+    EXPECT_EQ(dir.Read(kMailFile), mail);
+  }
+  if (std::filesystem::exists("/dev/full")) {
+    TempDir dir;
+    const std::string players = Records({Cowboy("Tex", "Ritter", "01-01-2000")});
+    dir.Write(kPlayerFile, players);
+    dir.Write(kMailFile, mail);
+    std::filesystem::create_symlink("/dev/full", dir / "temper.dat");
+    const Result result = RunProgram(dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "dustmaint: write " + (dir / "temper.dat").string() + ": No space left on device\n");
+    EXPECT_EQ(dir.Read(kMailFile), mail);
+    EXPECT_EQ(dir.Read(kPlayerFile), players);
+  }
+}
+
+// A night big enough to be caught half way: letters and cowboys, half of each past expiry.
+struct BigNight {
+  explicit BigNight(const CivilTime& today) {
+    const std::string fresh = DaysBefore(today, 2);
+    const std::string old = DaysBefore(today, 40);
+    for (int i = 0; i < 8000; ++i) {
+      mail += EncodeMail(Letter("Anna", "Tex", std::to_string(i), i % 2 ? fresh : old));
+    }
+    for (int i = 0; i < 15; ++i) {
+      players += EncodePlayer(Cowboy("Cowboy", std::to_string(i), i % 3 ? fresh : old));
+    }
+  }
+  void WriteTo(const TempDir& dir) const {
+    dir.Write(kMailFile, mail);
+    dir.Write(kPlayerFile, players);
+  }
+
+  std::string mail, players;
+};
+
+// The whole file at once (TempDir::Read goes byte by byte, slow for megabytes).
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(std::filesystem::file_size(path), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+TEST_F(Dustmaint, KilledAtAnyPointItLosesNothing) {
+  const CivilTime today = LocalToday();
+  const BigNight before(today);
+  TempDir once, twice;
+  before.WriteTo(once);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunProgram(once).status, 0);
+  const auto took = std::chrono::steady_clock::now() - started;
+  const std::string mail_packed = ReadWhole(once / kMailFile);
+  const std::string players_packed = ReadWhole(once / kPlayerFile);
+  before.WriteTo(twice);
+  ASSERT_EQ(RunProgram(twice).status, 0);
+  ASSERT_EQ(RunProgram(twice).status, 0);
+  const std::string players_packed_twice = ReadWhole(twice / kPlayerFile);
+  ASSERT_NE(mail_packed, before.mail);
+  ASSERT_NE(players_packed, before.players);
+
+  constexpr int kKills = 12;
+  for (int k = 0; k < kKills; ++k) {
+    TempDir dir, logs;
+    before.WriteTo(dir);
+    const pid_t pid = Start(dir, logs);
+    std::this_thread::sleep_for(took * k / kKills);
+    ::kill(pid, SIGKILL);
+    Finish(pid);
+    if (DateText(LocalToday()) != DateText(today)) GTEST_SKIP() << "midnight passed";
+
+    // Each file is whole: as it was, or packed, never missing or cut short.
+    const std::string mail = ReadWhole(dir / kMailFile);
+    const std::string players = ReadWhole(dir / kPlayerFile);
+    EXPECT_TRUE(mail == before.mail || mail == mail_packed) << "killed at " << k;
+    EXPECT_TRUE(players == before.players || players == players_packed) << "killed at " << k;
+
+    // And the next run finishes the night's work.
+    ASSERT_EQ(RunProgram(dir).status, 0) << "killed at " << k;
+    EXPECT_EQ(ReadWhole(dir / kMailFile), mail_packed) << "killed at " << k;
+    EXPECT_EQ(ReadWhole(dir / kPlayerFile),
+              players == players_packed ? players_packed_twice : players_packed)
+        << "killed at " << k;
+  }
+}
+
+}  // namespace
+}  // namespace dustmarrow
