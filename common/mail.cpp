@@ -42,6 +42,13 @@ MailRecord DecodeMail(std::string_view input) {
   return record;
 }
 
+std::string_view MailField(std::string_view bytes, std::string MailRecord::*member) {
+  for (const Field& field : kFields) {
+    if (field.member == member) return bytes.substr(field.offset, field.width);
+  }
+  return {};
+}
+
 bool IsFreeMail(const MailRecord& record) {
   return TrimRight(record.FromFirst) == FreeMark && TrimRight(record.FromLast) == FreeMark;
 }

@@ -33,6 +33,10 @@ std::string EncodeMail(const MailRecord& record);
 // Decodes 540 bytes; a shorter input reads as if padded with zero bytes.
 MailRecord DecodeMail(std::string_view bytes);
 
+// One field of a stored record, read where it lies, without decoding the rest: what a pass over a
+// long file uses to look at a record. `bytes` must be a whole record.
+std::string_view MailField(std::string_view bytes, std::string MailRecord::*field);
+
 // Free for the door: FromFirst and FromLast, trailing blanks removed, both read "@".
 bool IsFreeMail(const MailRecord& record);
 // A delivered or expired letter: "@" in all twelve fields.

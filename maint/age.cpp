@@ -8,8 +8,16 @@
 namespace dustmarrow::maint {
 namespace {
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 // The two characters' leading number, as a whole number ("1." and "1-" read 1, ".5" reads 0).
 int ReadTwoCharacters(std::string_view text) {
+  // Two digits, as the door writes every date, need no number reader.
+  if (text.size() == 2 && IsDigit(text[0]) && IsDigit(text[1])) {
+    return (text[0] - '0') * 10 + (text[1] - '0');
+  }
   return static_cast<int>(RoundHalfEven(ReadNumber(text)));
 }
 
@@ -17,7 +25,7 @@ std::optional<int> ReadYear(std::string_view text) {
   if (text.size() != 4) return std::nullopt;
   int year = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (!IsDigit(c)) return std::nullopt;
     year = year * 10 + (c - '0');
   }
   return year;

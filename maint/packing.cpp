@@ -24,12 +24,13 @@ std::int32_t Held32(std::int64_t value) {
 
 }  // namespace
 
-bool IsFreeForPacking(const MailRecord& record) {
-  for (const std::string* line :
-       {&record.Line1, &record.Line2, &record.Line3, &record.Line4, &record.Line5}) {
-    if (Trim(*line) != FreeMark) return false;
+bool IsFreeForPacking(std::string_view stored) {
+  for (const auto line : {&MailRecord::Line1, &MailRecord::Line2, &MailRecord::Line3,
+                          &MailRecord::Line4, &MailRecord::Line5}) {
+    if (Trim(MailField(stored, line)) != FreeMark) return false;
   }
-  return IsFreeMail(record);
+  return TrimRight(MailField(stored, &MailRecord::FromFirst)) == FreeMark &&
+         TrimRight(MailField(stored, &MailRecord::FromLast)) == FreeMark;
 }
 
 std::int32_t BankAfterInterest(std::int32_t bank) {
@@ -58,8 +59,9 @@ void PackMailFile(RecordFile& mail, RecordFile& scratch, const CivilTime& today,
   RecordWriter kept(scratch);
   std::string_view bytes;
   while (reader.Next(bytes)) {
-    const MailRecord letter = DecodeMail(bytes);
-    if (IsPastExpiry(letter.SentOn, today) || IsFreeForPacking(letter)) continue;
+    if (IsPastExpiry(MailField(bytes, &MailRecord::SentOn), today) || IsFreeForPacking(bytes)) {
+      continue;
+    }
     kept.Add(bytes);
   }
   kept.Flush();

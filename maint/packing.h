@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/clock.h"
 #include "common/mail.h"
@@ -21,7 +22,8 @@ namespace dustmarrow::maint {
 
 // Free as the packing sees it: the five text lines, trimmed, all read "@", and the sender too, as
 // the door sees it. A letter whose writer typed "@" on every line is still a letter and is kept.
-bool IsFreeForPacking(const MailRecord& record);
+// Looks at the record as stored (540 bytes).
+bool IsFreeForPacking(std::string_view stored);
 
 // Bank + floor(Bank x 0.05) and Strength + floor(Strength / 10) + 1: floors round towards minus
 // infinity, so a debt grows by its interest as well; both are held at the 32-bit limits.

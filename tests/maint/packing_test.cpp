@@ -129,9 +129,9 @@ TEST(PackMailFile, FreeMeansTheFiveLinesAndTheSenderAllReadTheMark) {
   MailRecord padded_free = FreedMail();
   padded_free.SentOn = kFresh;  // freed today by the door, lines with blanks around the mark
   padded_free.Line3 = " @ ";
-  EXPECT_FALSE(IsFreeForPacking(lines_only));
-  EXPECT_FALSE(IsFreeForPacking(sender_only));
-  EXPECT_TRUE(IsFreeForPacking(padded_free));
+  EXPECT_FALSE(IsFreeForPacking(EncodeMail(lines_only)));
+  EXPECT_FALSE(IsFreeForPacking(EncodeMail(sender_only)));
+  EXPECT_TRUE(IsFreeForPacking(EncodeMail(padded_free)));
 
   MailStage stage(Records({lines_only, sender_only, padded_free}));
   EXPECT_EQ(stage.Pack(), Records({lines_only, sender_only}));
