@@ -1,6 +1,5 @@
 #include "maint/age.h"
 
-#include <cmath>
 #include <tuple>
 
 #include "common/numbers.h"

@@ -10,8 +10,8 @@
 // when they begin with none: the free mark "@" reads month 0, day 0, which is old on any day. A
 // year is read only when its four characters are all digits. A record whose year cannot be read
 // goes by month and day alone, except that an expiry carried over into January is never reached
-// while today is still in December: the run can never remove it too early, and it removes
-// nothing the month-and-day rule would keep.
+// while today is still in December: the turn of the year cannot remove it early, and nothing is
+// removed that month and day alone would keep.
 #pragma once
 
 #include <optional>

@@ -50,8 +50,9 @@ void IndianAttacks(PlayerFile& players, RecordFile& mail, std::string_view today
     console.Line(
         15, "Indians Attacking " + name + " and hit for " + std::to_string(damage) + " Strength!!");
 
-    // The notice is stored before the order is cleared: a run killed in between attacks again
-    // the next night and sends a second notice, where the other order would lose the notice.
+    // The notice is stored before the order is cleared: a run killed in between leaves the order
+    // standing, so the next run carries it out and sends a second notice; the other order would
+    // have hurt the cowboy and lost his notice.
     mail.Write(FindMailSlot(mail).number, EncodeMail(IndianNotice(victim, damage, today)));
 
     victim.Strength = StrengthAfterAttack(victim.Strength, damage);

@@ -76,7 +76,8 @@ TEST(RunMaintenance, ANewspaperWithLinesIsDeletedAnEmptyOneStays) {
 }
 
 TEST(RunMaintenance, AWholeNight) {
-  PlayerRecord victim = Cowboy("Billy", "Kid", kOld);  // would be removed, but the attack is news
+  PlayerRecord victim =
+      Cowboy("Billy", "Kid", kOld);  // away too long, but the attack refreshes LastOn
   victim.IndiansHired = 1;
   const PlayerRecord gone = Cowboy("Gone", "Fishing", kOld);
   const PlayerRecord stays = Cowboy("Tex", "Ritter", kFresh);
