@@ -1,0 +1,98 @@
+#include "platform/linux_platform.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+
+#include <cstdint>
+
+#include "platform/linux_shell.h"
+#include "platform/linux_signals.h"
+#include "platform/linux_terminal.h"
+#include "platform/serial_line.h"
+
+namespace dustmarrow {
+namespace {
+
+constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+
+class LinuxPlatform : public Platform {
+ public:
+  LocalTerminal& Terminal() override { return terminal_; }
+  Clock& SystemTime() override { return clock_; }
+  RandomSource& Random() override { return random_; }
+  void SeedRandom() override;
+  std::int64_t MonotonicMillis() override;
+  std::unique_ptr<CallerLine> OpenLine(const PortRequest& request) override;
+  void Wait(int timeout_ms) override;
+  bool TakeHangUp() override { return SignalFlags::Take(SignalFlag::kHangUp); }
+  bool TakeTerminate() override { return SignalFlags::Take(SignalFlag::kTerminate); }
+  bool TakeResize() override { return SignalFlags::Take(SignalFlag::kResize); }
+  void RunShell() override { RunSysopShell(terminal_); }
+
+ private:
+  // Declared first so that the terminal is restored before the handlers go.
+  SignalFlags signals_;
+  LinuxTerminal terminal_;
+  SystemClock clock_;
+  BasicRandom random_;
+  std::weak_ptr<LineWatch> line_;
+};
+
+void LinuxPlatform::SeedRandom() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  // Two visits started in the same second still differ by their microseconds; the high bits are
+  // folded in because the generator keeps only 24 bits of its seed.
+  const std::uint64_t seconds =
+      static_cast<std::uint64_t>(SecondsOfDay(clock_.LocalTime(now.tv_sec)));
+  const std::uint64_t mixed = seconds * 1000000 + static_cast<std::uint64_t>(now.tv_nsec / 1000);
+  random_.Seed(static_cast<std::uint32_t>(mixed ^ (mixed >> 24)));
+}
+
+std::int64_t LinuxPlatform::MonotonicMillis() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::unique_ptr<CallerLine> LinuxPlatform::OpenLine(const PortRequest& request) {
+  std::unique_ptr<SerialLine> line = OpenSerialLine(request);
+  line_ = line->Watch();
+  return line;
+}
+
+void LinuxPlatform::Wait(int timeout_ms) {
+  struct pollfd watched[2];
+  nfds_t count = 0;
+  // A descriptor that has hung up stays readable for ever; once that has been reported it is
+  // left out, and the wait sleeps out its time instead of returning at once again and again.
+  const int keys = terminal_.InputDescriptor();
+  if (keys >= 0) watched[count++] = {keys, POLLIN, 0};
+  const std::shared_ptr<LineWatch> line = line_.lock();
+  const bool line_watched = line && line->descriptor >= 0 && !line->hung_up;
+  if (line_watched) watched[count++] = {line->descriptor, POLLIN, 0};
+
+  const int millis = timeout_ms > 0 ? timeout_ms : 0;
+  const struct timespec timeout { millis / 1000, static_cast<long>(millis % 1000) * 1000000 };
+  // The watched signals stay blocked from the look at the flags until ppoll sleeps, so that one
+  // arriving in between wakes it instead of being noticed only after the timeout.
+  const sigset_t signals = SignalFlags::Watched();
+  sigset_t previous;
+  ::sigprocmask(SIG_BLOCK, &signals, &previous);
+  const bool ready = !SignalFlags::AnyRaised() && ::ppoll(watched, count, &timeout, &previous) > 0;
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (!ready) return;
+
+  nfds_t slot = 0;
+  if (keys >= 0 && (watched[slot++].revents & kGone) != 0) terminal_.NoteGone();
+  if (line_watched && (watched[slot].revents & kGone) != 0) line->hung_up = true;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeLinuxPlatform() {
+  return std::make_unique<LinuxPlatform>();
+}
+
+}  // namespace dustmarrow

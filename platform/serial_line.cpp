@@ -1,0 +1,344 @@
+#include "platform/serial_line.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+#include "common/errors.h"
+#include "platform/serial_settings.h"
+
+namespace dustmarrow {
+namespace {
+
+struct SpeedEntry {
+  long speed;
+  speed_t constant;
+};
+
+constexpr SpeedEntry kSpeeds[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
+};
+
+// A UART's output buffer. A send that fills it is only woken again when nearly all of it has gone
+// out, which at 300 bits per second takes over two minutes.
+constexpr long kDeviceBufferBytes = 4096;
+constexpr int kStallMarginMillis = 5000;
+
+int StallLimitFor(long speed) {
+  return kStallMarginMillis + static_cast<int>(kDeviceBufferBytes * 10 * 1000 / speed);
+}
+
+std::int64_t NowMillis() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The other side has gone: a pseudo-terminal whose far end closed, a USB modem unplugged.
+bool IsHangUp(int error_number) {
+  return error_number == EIO || error_number == ENXIO || error_number == EPIPE;
+}
+
+[[noreturn]] void ThrowPortError(const std::string& what, int error_number) {
+  throw PortError(what + ": " + std::strerror(error_number));
+}
+
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string text;
+  if (!in || !std::getline(in, text)) return std::nullopt;
+  return text;
+}
+
+// The kernel's description of a serial port: its base address and UART type (0 when no UART
+// answered at that address). Nothing when it has none for this device.
+struct UartDescription {
+  unsigned long base;
+  int type;
+};
+
+std::optional<UartDescription> DescribeFromSysfs(const std::filesystem::path& directory) {
+  const std::optional<std::string> port = ReadSmallFile(directory / "port");
+  const std::optional<std::string> type = ReadSmallFile(directory / "type");
+  if (!port || !type) return std::nullopt;
+  return UartDescription{std::strtoul(port->c_str(), nullptr, 0),
+                         static_cast<int>(std::strtol(type->c_str(), nullptr, 10))};
+}
+
+std::optional<UartDescription> DescribeFromDevice(const std::filesystem::path& device) {
+  const int descriptor = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  struct serial_struct serial {};
+  const bool known = ::ioctl(descriptor, TIOCGSERIAL, &serial) == 0;
+  ::close(descriptor);
+  if (!known) return std::nullopt;
+  return UartDescription{serial.port, serial.type};
+}
+
+// Closing a serial device with HUPCL set drops DTR, and the modem hangs up on the caller. The
+// board must keep the call after the door, however the door ends, so the flag is never left set.
+void KeepDtrOnClose(int descriptor) {
+  struct termios mode {};
+  if (::tcgetattr(descriptor, &mode) != 0 || (mode.c_cflag & HUPCL) == 0) return;
+  mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  ::tcsetattr(descriptor, TCSANOW, &mode);
+}
+
+void CloseDescriptor(int descriptor) {
+  KeepDtrOnClose(descriptor);
+  ::close(descriptor);
+}
+
+// Raw eight-bit transfer with no flow control and CLOCAL, so that neither opening nor sending
+// ever waits on CTS, DSR or carrier detect; the carrier is watched by asking for it.
+void SetLineMode(struct termios& mode, const SerialSettings& settings, speed_t speed) {
+  mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                         IXON | IXOFF | IXANY);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cflag |= CLOCAL | CREAD;
+  mode.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | HUPCL);
+  switch (settings.Parity) {
+    case 'N':
+      mode.c_cflag &= ~static_cast<tcflag_t>(PARENB);
+      break;
+    case 'E':
+      mode.c_cflag |= PARENB;
+      mode.c_cflag &= ~static_cast<tcflag_t>(PARODD);
+      break;
+    case 'O':
+      mode.c_cflag |= PARENB | PARODD;
+      break;
+    default:
+      break;
+  }
+  if (settings.DataBits != 0) {
+    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE);
+    mode.c_cflag |= kSizes[settings.DataBits - 5];
+  }
+  if (settings.StopBits == 1) mode.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
+  if (settings.StopBits == 2) mode.c_cflag |= CSTOPB;
+  // With VMIN 1 a non-blocking read of an empty line fails with EAGAIN, and a read of 0 bytes
+  // can only mean a hang-up.
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  ::cfsetispeed(&mode, speed);
+  ::cfsetospeed(&mode, speed);
+}
+
+}  // namespace
+
+std::optional<speed_t> SpeedConstant(long speed) {
+  for (const SpeedEntry& entry : kSpeeds) {
+    if (entry.speed == speed) return entry.constant;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> FindUartAt(unsigned long base, const std::filesystem::path& sysfs_tty,
+                              const std::filesystem::path& devices) {
+  for (int number = 0; number < 32; ++number) {
+    const std::string name = "ttyS" + std::to_string(number);
+    std::optional<UartDescription> uart = DescribeFromSysfs(sysfs_tty / name);
+    // Opening a port only to ask about it is a last resort: the first open of a serial device
+    // raises its DTR.
+    if (!uart && !std::filesystem::exists(sysfs_tty / name))
+      uart = DescribeFromDevice(devices / name);
+    if (uart && uart->type != PORT_UNKNOWN && uart->base == base) return number;
+  }
+  return std::nullopt;
+}
+
+std::string SerialDevicePath(const PortRequest& request) {
+  const std::optional<int> number = ComPortNumber(request.PortName);
+  if (!number) throw FileError(ENODEV, "open " + request.PortName + ": no such serial port");
+  const std::string variable = "DUSTMARROW_COM" + std::to_string(*number);
+  if (const char* configured = std::getenv(variable.c_str()); configured && *configured) {
+    return configured;
+  }
+  // The modem-control register sits at base + 4, the modem-status register at base + 6.
+  unsigned long base = 0;
+  if (request.ModemControlPort > 4) {
+    base = static_cast<unsigned long>(request.ModemControlPort - 4);
+  } else if (request.ModemStatusPort > 6) {
+    base = static_cast<unsigned long>(request.ModemStatusPort - 6);
+  }
+  if (base != 0) {
+    if (const std::optional<int> found = FindUartAt(base, "/sys/class/tty", "/dev")) {
+      return "/dev/ttyS" + std::to_string(*found);
+    }
+  }
+  return "/dev/ttyS" + std::to_string(*number - 1);
+}
+
+std::unique_ptr<SerialLine> OpenSerialLine(const PortRequest& request,
+                                           const SerialLineOptions& options) {
+  const std::string path = SerialDevicePath(request);
+  const std::optional<SerialSettings> settings = ParseSerialSettings(request.SettingsText);
+  if (!settings) throw PortError("cannot read the port settings \"" + request.SettingsText + "\"");
+  const std::optional<speed_t> speed = SpeedConstant(settings->Speed);
+  if (!speed) {
+    throw PortError("a serial port cannot run at " + std::to_string(settings->Speed) +
+                    " bits per second");
+  }
+
+  const std::string name = request.PortName + " (" + path + ")";
+  int descriptor;
+  do {
+    // Non-blocking, so that the open does not wait for a carrier; it stays so, so that a send to
+    // a device that takes nothing can give up instead of hanging the door.
+    descriptor = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) {
+    const int error_number = errno;
+    const std::string what = "open " + name + ": " + std::strerror(error_number);
+    switch (error_number) {
+      case ENOENT:
+      case ENOTDIR:
+      case EISDIR:
+      case ENODEV:
+      case ENXIO:
+      case EIO:  // a /dev/ttySn with no UART behind it
+        throw FileError(ENODEV, what);
+      case EACCES:
+      case EPERM:
+        throw FileError(EACCES, what);
+      default:
+        throw FileError(error_number, what);
+    }
+  }
+
+  struct termios mode {};
+  if (::tcgetattr(descriptor, &mode) != 0) {
+    const int error_number = errno;
+    ::close(descriptor);
+    if (error_number == ENOTTY || error_number == EINVAL) {
+      throw FileError(ENODEV, "open " + name + ": not a serial device");
+    }
+    throw FileError(error_number, "open " + name + ": " + std::strerror(error_number));
+  }
+  SetLineMode(mode, *settings, *speed);
+  if (::tcsetattr(descriptor, TCSANOW, &mode) != 0) {
+    const int error_number = errno;
+    ::close(descriptor);
+    ThrowPortError("set up " + name + " as " + request.SettingsText, error_number);
+  }
+  const int stall_limit =
+      options.stall_limit_ms > 0 ? options.stall_limit_ms : StallLimitFor(settings->Speed);
+  return std::make_unique<SerialLine>(path, descriptor, stall_limit);
+}
+
+SerialLine::SerialLine(std::string path, int descriptor, int stall_limit_ms)
+    : path_(std::move(path)),
+      watch_(std::make_shared<LineWatch>()),
+      stall_limit_ms_(stall_limit_ms) {
+  watch_->descriptor = descriptor;
+}
+
+SerialLine::~SerialLine() {
+  Close();
+}
+
+void SerialLine::Send(std::string_view bytes) {
+  std::int64_t deadline = NowMillis() + stall_limit_ms_;
+  while (Usable() && !bytes.empty()) {
+    const ssize_t written = ::write(watch_->descriptor, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      deadline = NowMillis() + stall_limit_ms_;
+      continue;
+    }
+    const int error_number = written < 0 ? errno : EAGAIN;
+    if (error_number == EINTR) continue;
+    if (IsHangUp(error_number)) {
+      HangUp();
+      return;
+    }
+    if (error_number != EAGAIN) ThrowPortError("send to " + path_, error_number);
+
+    const std::int64_t left = deadline - NowMillis();
+    if (left <= 0) {
+      throw PortError("send to " + path_ + ": the line has taken nothing for " +
+                      std::to_string(stall_limit_ms_ / 1000) + " seconds");
+    }
+    struct pollfd output {
+      watch_->descriptor, POLLOUT, 0
+    };
+    // Whatever wakes it, the next write says what happened: more room, or a hang-up.
+    ::poll(&output, 1, static_cast<int>(left));
+  }
+}
+
+std::optional<unsigned char> SerialLine::Receive() {
+  while (Usable()) {
+    unsigned char byte;
+    const ssize_t count = ::read(watch_->descriptor, &byte, 1);
+    if (count == 1) return byte;
+    if (count == 0) {
+      HangUp();
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) break;
+    if (IsHangUp(errno)) {
+      HangUp();
+      break;
+    }
+    ThrowPortError("receive from " + path_, errno);
+  }
+  return std::nullopt;
+}
+
+bool SerialLine::CarrierDetect() {
+  if (!Usable()) return false;
+  struct pollfd line {
+    watch_->descriptor, POLLIN, 0
+  };
+  if (::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    HangUp();
+    return false;
+  }
+  int status = 0;
+  if (::ioctl(watch_->descriptor, TIOCMGET, &status) == 0) return (status & TIOCM_CAR) != 0;
+  // A pseudo-terminal has no modem lines: its carrier is there until it hangs up.
+  if (errno == ENOTTY || errno == EINVAL) return true;
+  HangUp();
+  return false;
+}
+
+void SerialLine::RaiseDtr() {
+  int descriptor = watch_->descriptor;
+  const bool reopened = descriptor < 0;
+  // After Close the device is opened again just for this; the first open of a serial device
+  // raises DTR by itself, and the set below makes sure of it.
+  if (reopened) descriptor = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return;
+  const int dtr = TIOCM_DTR;
+  // Fails on a pseudo-terminal (no modem lines) and on a line that has gone; neither matters.
+  ::ioctl(descriptor, TIOCMBIS, &dtr);
+  if (reopened) CloseDescriptor(descriptor);
+}
+
+void SerialLine::Close() {
+  if (watch_->descriptor < 0) return;
+  CloseDescriptor(std::exchange(watch_->descriptor, -1));
+}
+
+}  // namespace dustmarrow

@@ -1,0 +1,76 @@
+// The caller's line on a serial device (a UART, a USB modem) or on a pseudo-terminal standing in
+// for one. Private to the platform library; the tests reach in to find a UART under a made-up
+// device tree and to shorten how long a send may stall.
+#pragma once
+
+#include <termios.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace dustmarrow {
+
+// What Wait needs of the open line. Shared with the platform, so that a line that is closed or
+// destroyed simply drops out of its wait.
+struct LineWatch {
+  int descriptor = -1;   // -1 once the line is closed
+  bool hung_up = false;  // the other side hung up: no carrier, nothing more to wait for
+};
+
+// The termios constant for a speed in bits per second; nothing for a speed that has none (B0,
+// which would hang the line up, included).
+std::optional<speed_t> SpeedConstant(long speed);
+
+// The number n of the /dev/ttySn whose UART has its registers at `base` (0x3F8 for the first
+// port), as the kernel describes its serial ports under `sysfs_tty` (normally /sys/class/tty).
+// Where that description is missing, the device itself is asked under `devices` (normally /dev).
+// Nothing when no such UART exists.
+std::optional<int> FindUartAt(unsigned long base, const std::filesystem::path& sysfs_tty,
+                              const std::filesystem::path& devices);
+
+// The device file a request opens: the one named by DUSTMARROW_COMn for port n, else the serial
+// device whose UART sits at the request's register addresses, else /dev/ttyS(n-1). Throws
+// FileError(ENODEV) for a name that is not COM1 to COM4.
+std::string SerialDevicePath(const PortRequest& request);
+
+struct SerialLineOptions {
+  // How long Send waits for the device to take more bytes before it gives up; 0 for a limit
+  // worked out from the line's speed.
+  int stall_limit_ms = 0;
+};
+
+class SerialLine : public CallerLine {
+ public:
+  SerialLine(std::string path, int descriptor, int stall_limit_ms);
+  ~SerialLine() override;
+  SerialLine(const SerialLine&) = delete;
+  SerialLine& operator=(const SerialLine&) = delete;
+
+  void Send(std::string_view bytes) override;
+  std::optional<unsigned char> Receive() override;
+  bool CarrierDetect() override;
+  // Never fails: it runs on the way out, when a line that has gone needs nothing more.
+  void RaiseDtr() override;
+  void Close() override;
+
+  std::shared_ptr<LineWatch> Watch() const { return watch_; }
+
+ private:
+  bool Usable() const { return watch_->descriptor >= 0 && !watch_->hung_up; }
+  void HangUp() { watch_->hung_up = true; }
+
+  std::string path_;
+  std::shared_ptr<LineWatch> watch_;
+  int stall_limit_ms_;
+};
+
+// Opens and sets up the line of a request. Throws FileError when the device cannot be found
+// (ENODEV) or opened (EACCES and the like), PortError when it cannot be set up as asked.
+std::unique_ptr<SerialLine> OpenSerialLine(const PortRequest& request,
+                                           const SerialLineOptions& options = {});
+
+}  // namespace dustmarrow

@@ -1,0 +1,142 @@
+// Pseudo-terminals for the platform tests: a pair whose far end the test holds, a child process
+// that runs with one as its terminal, and reads that give up after a generous time instead of
+// hanging a test on a loaded machine.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace dustmarrow::testing {
+
+// Long enough for any machine; only a broken platform ever waits this long.
+constexpr int kGiveUpMillis = 20000;
+
+inline std::int64_t SteadyMillis() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A pseudo-terminal whose master side the test holds; the slave side is the door's "device".
+class PtyPair {
+ public:
+  PtyPair() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) std::abort();
+    slave_path_ = ::ptsname(master_);
+  }
+  ~PtyPair() { HangUp(); }
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  int Master() const { return master_; }
+  const std::string& SlavePath() const { return slave_path_; }
+  // Closing the master is the far end hanging up.
+  void HangUp() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  std::string slave_path_;
+};
+
+inline void WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
+      return;
+    }
+  }
+}
+
+// Reads from `descriptor` until `done(read so far)` holds, the other side closes, or the give-up
+// time has passed. Returns everything read.
+inline std::string ReadUntil(int descriptor, const std::function<bool(const std::string&)>& done) {
+  std::string seen;
+  const std::int64_t give_up = SteadyMillis() + kGiveUpMillis;
+  while (!done(seen) && SteadyMillis() < give_up) {
+    struct pollfd input {
+      descriptor, POLLIN, 0
+    };
+    if (::poll(&input, 1, 100) <= 0) continue;
+    char chunk[4096];
+    const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
+    if (count > 0) {
+      seen.append(chunk, static_cast<std::size_t>(count));
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      break;
+    }
+  }
+  return seen;
+}
+
+inline std::string ReadUntilText(int descriptor, std::string_view marker) {
+  return ReadUntil(descriptor, [marker](const std::string& seen) {
+    return seen.find(marker) != std::string::npos;
+  });
+}
+
+inline std::string ReadBytes(int descriptor, std::size_t count) {
+  return ReadUntil(descriptor, [count](const std::string& seen) { return seen.size() >= count; });
+}
+
+// Runs `body` in a child process whose standard input, standard output and controlling terminal
+// are a new pseudo-terminal of `rows` rows; the child's exit status is body's result. `master`
+// receives the test's end of the terminal.
+inline pid_t StartOnPty(int& master, unsigned short rows, const std::function<int()>& body) {
+  struct winsize size {};
+  size.ws_row = rows;
+  size.ws_col = 80;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+  if (child < 0) std::abort();
+  if (child == 0) {
+    int result = 100;
+    try {
+      result = body();
+    } catch (...) {
+      result = 101;
+    }
+    ::_exit(result);
+  }
+  return child;
+}
+
+// Keeps reading the child's terminal (so that it never blocks on a full one) until it has ended.
+// Returns its wait status, or -1 when it did not end in time.
+inline int DrainUntilExit(pid_t child, int master, std::string* output = nullptr) {
+  const std::int64_t give_up = SteadyMillis() + kGiveUpMillis;
+  while (SteadyMillis() < give_up) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) return status;
+    struct pollfd input {
+      master, POLLIN, 0
+    };
+    if (::poll(&input, 1, 50) > 0) {
+      char chunk[4096];
+      const ssize_t count = ::read(master, chunk, sizeof chunk);
+      if (count > 0 && output) output->append(chunk, static_cast<std::size_t>(count));
+      if (count <= 0) ::usleep(10000);  // the slave side has closed: just wait for the exit
+    }
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return -1;
+}
+
+}  // namespace dustmarrow::testing

@@ -1,0 +1,148 @@
+#include "platform/serial_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/errors.h"
+#include "platform/serial_line.h"
+#include "tests/support/temp_dir.h"
+
+namespace dustmarrow {
+namespace {
+
+TEST(ParseSerialSettings, ReadsTheFormsStartUpBuilds) {
+  struct {
+    const char* text;
+    const char* port;
+    long speed;
+    char parity;
+    int data_bits;
+    int stop_bits;
+  } const kCases[] = {
+      {"COM1:2400,N,8,1,CS,DS,CD", "COM1", 2400, 'N', 8, 1},
+      {"COM2:9600,E,7,1,CS,DS,CD", "COM2", 9600, 'E', 7, 1},
+      // Empty line settings: the device keeps its own parity, word length and stop bits.
+      {"COM3:300", "COM3", 300, 0, 0, 0},
+      {"COM4:115200,o,5,2", "COM4", 115200, 'O', 5, 2},
+      {"COM1:1200,,,", "COM1", 1200, 0, 0, 0},
+      {"COM1:1200,,7", "COM1", 1200, 0, 7, 0},
+      {"COM1:2400,n,8,1,cs,ds,cd", "COM1", 2400, 'N', 8, 1},
+      {"COM1:38400,N,8,1,CD", "COM1", 38400, 'N', 8, 1},
+      // Any number is read; whether a port can run at it is decided when it is opened.
+      {"COM1:2401,N,8,1", "COM1", 2401, 'N', 8, 1},
+      {"COM1:0", "COM1", 0, 0, 0, 0},
+      {"LPT1:9600", "LPT1", 9600, 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    const std::optional<SerialSettings> settings = ParseSerialSettings(c.text);
+    ASSERT_TRUE(settings) << c.text;
+    EXPECT_EQ(settings->PortName, c.port) << c.text;
+    EXPECT_EQ(settings->Speed, c.speed) << c.text;
+    EXPECT_EQ(settings->Parity, c.parity) << c.text;
+    EXPECT_EQ(settings->DataBits, c.data_bits) << c.text;
+    EXPECT_EQ(settings->StopBits, c.stop_bits) << c.text;
+  }
+}
+
+TEST(ParseSerialSettings, RefusesWhatAPortCannotTake) {
+  const char* const kTexts[] = {
+      "COM1",                         // no colon
+      ":2400",                        // no port
+      "COM1:",                        // no speed
+      "COM1:,N,8,1,CS,DS,CD",         // the empty speed of an unknown caller speed code
+      "COM1:24OO",                    // letters in the speed
+      "COM1:-2400",                   //
+      "COM1: 2400",                   //
+      "COM1:1234567890",              // more digits than any speed
+      "COM1:2400,X,8,1",              // parity
+      "COM1:2400,NE,8,1",             //
+      "COM1:2400,N,9,1",              // word length
+      "COM1:2400,N,4,1",              //
+      "COM1:2400,N,8,3",              // stop bits
+      "COM1:2400,N,8,0",              //
+      "COM1:2400,N,8,1,CS1000",       // a time to wait for CTS: the port never waits
+      "COM1:2400,N,8,1,CS,DS,CD500",  //
+      "COM1:2400,N,8,1,RS",           // an option it does not know
+      "COM1:2400,N,8,1,",             // an empty option
+  };
+  for (const char* text : kTexts) EXPECT_FALSE(ParseSerialSettings(text)) << text;
+}
+
+TEST(ComPortNumber, OnlyTheFourPortsByTheirExactNames) {
+  EXPECT_EQ(ComPortNumber("COM1"), 1);
+  EXPECT_EQ(ComPortNumber("COM2"), 2);
+  EXPECT_EQ(ComPortNumber("COM3"), 3);
+  EXPECT_EQ(ComPortNumber("COM4"), 4);
+  for (const char* name : {"COM0", "COM5", "COM10", "COM", "com1", " COM1", "COM1 ", "LPT1", ""}) {
+    EXPECT_FALSE(ComPortNumber(name)) << '"' << name << '"';
+  }
+}
+
+TEST(SpeedConstant, OnlySpeedsTermiosHasAConstantFor) {
+  struct {
+    long speed;
+    speed_t constant;
+  } const kKnown[] = {{300, B300},       {1200, B1200},     {2400, B2400},
+                      {9600, B9600},     {19200, B19200},   {115200, B115200},
+                      {230400, B230400}, {921600, B921600}, {4000000, B4000000}};
+  for (const auto& c : kKnown) EXPECT_EQ(SpeedConstant(c.speed), c.constant) << c.speed;
+  // 0 would be B0, which hangs the line up; 14400 and 28800 are modem speeds, not port speeds.
+  for (const long speed : {0L, 1L, 2401L, 14400L, 28800L, 4000001L}) {
+    EXPECT_FALSE(SpeedConstant(speed)) << speed;
+  }
+}
+
+// A made-up /sys/class/tty: the first port's UART at 0x3F8, the second port registered but with
+// no UART behind it, the third at 0x3E8, and the sixth at 0x2E8.
+TEST(FindUartAt, MatchesTheBaseAddressOfAUartThatExists) {
+  testing::TempDir root;
+  const std::filesystem::path sysfs = root / "sys";
+  const struct {
+    const char* device;
+    const char* port;
+    const char* type;
+  } kPorts[] = {{"ttyS0", "0x3F8\n", "4\n"},
+                {"ttyS1", "0x2F8\n", "0\n"},
+                {"ttyS2", "0x3E8\n", "4\n"},
+                {"ttyS5", "0x2E8\n", "16\n"}};
+  for (const auto& p : kPorts) {
+    std::filesystem::create_directories(sysfs / p.device);
+    root.Write(std::string("sys/") + p.device + "/port", p.port);
+    root.Write(std::string("sys/") + p.device + "/type", p.type);
+  }
+  // A device with no description, which is no serial device either.
+  std::filesystem::create_directories(root / "dev");
+  root.Write("dev/ttyS7", "");
+
+  EXPECT_EQ(FindUartAt(0x3F8, sysfs, root / "dev"), 0);
+  EXPECT_EQ(FindUartAt(0x3E8, sysfs, root / "dev"), 2);
+  EXPECT_EQ(FindUartAt(0x2E8, sysfs, root / "dev"), 5);
+  EXPECT_FALSE(FindUartAt(0x2F8, sysfs, root / "dev"));
+  EXPECT_FALSE(FindUartAt(0x100, sysfs, root / "dev"));
+}
+
+TEST(SerialDevicePath, TheVariableWinsElseThePortNumber) {
+  ::unsetenv("DUSTMARROW_COM2");
+  ::unsetenv("DUSTMARROW_COM4");
+  // Without register addresses (a port name start-up knows no addresses for) the port number
+  // alone picks the device.
+  EXPECT_EQ(SerialDevicePath({"COM2", "COM2:2400", 0, 0}), "/dev/ttyS1");
+  EXPECT_EQ(SerialDevicePath({"COM4", "COM4:2400", 0, 0}), "/dev/ttyS3");
+  ::setenv("DUSTMARROW_COM2", "/dev/ttyUSB0", 1);
+  EXPECT_EQ(SerialDevicePath({"COM2", "COM2:2400", 764, 766}), "/dev/ttyUSB0");
+  ::setenv("DUSTMARROW_COM2", "", 1);
+  EXPECT_EQ(SerialDevicePath({"COM2", "COM2:2400", 0, 0}), "/dev/ttyS1");
+  ::unsetenv("DUSTMARROW_COM2");
+  try {
+    SerialDevicePath({"COM5", "COM5:2400", 0, 0});
+    ADD_FAILURE() << "COM5 named a device";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.ErrorNumber(), ENODEV);
+  }
+}
+
+}  // namespace
+}  // namespace dustmarrow

@@ -1,0 +1,265 @@
+// The local terminal, each case in a child process whose terminal is a pseudo-terminal that the
+// test holds: raw mode while the platform lives, the normal mode back on every way out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "common/errors.h"
+#include "platform/linux_platform.h"
+#include "tests/platform/pty_helpers.h"
+
+namespace dustmarrow {
+namespace {
+
+constexpr char kReset[] = "\x1b[r\x1b[0m\x1b[?25h";
+
+// Keys typed at the child's terminal until `count` have come.
+std::string TypedKeys(Platform& platform, std::size_t count) {
+  std::string keys;
+  const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
+  while (keys.size() < count && testing::SteadyMillis() < give_up) {
+    keys += platform.Terminal().ReadAvailable();
+    if (keys.size() < count) platform.Wait(1000);
+  }
+  return keys;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string text;
+  for (const char byte : bytes) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(byte));
+    text += digits;
+  }
+  return text;
+}
+
+struct termios ModeOf(int master) {
+  struct termios mode {};
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  EXPECT_GE(slave, 0);
+  EXPECT_EQ(::tcgetattr(slave, &mode), 0);
+  ::close(slave);
+  return mode;
+}
+
+bool IsRaw(const struct termios& mode) {
+  return (mode.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (mode.c_oflag & OPOST) == 0 &&
+         (mode.c_iflag & (ICRNL | IXON)) == 0 && mode.c_cc[VMIN] == 0 && mode.c_cc[VTIME] == 0;
+}
+
+bool IsNormal(const struct termios& mode) {
+  return (mode.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG) &&
+         (mode.c_oflag & OPOST) != 0 && (mode.c_iflag & ICRNL) != 0;
+}
+
+class Pty : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (master_ >= 0) ::close(master_);
+  }
+  int master_ = -1;
+};
+
+TEST_F(Pty, RawWhileThePlatformLivesAndNormalAfter) {
+  const pid_t child = testing::StartOnPty(master_, 30, [] {
+    {
+      const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
+      LocalTerminal& terminal = platform->Terminal();
+      if (!terminal.Present()) return 2;
+      terminal.Write("rows " + std::to_string(terminal.Rows()) + " ready\r\n");
+      terminal.Write("keys " + Hex(TypedKeys(*platform, 3)) + " seen\r\n");
+    }
+    testing::WriteAll(STDOUT_FILENO, "restored\n");
+    char go;
+    return ::read(STDIN_FILENO, &go, 1) == 1 ? 0 : 3;
+  });
+
+  const std::string started = testing::ReadUntilText(master_, "ready");
+  EXPECT_NE(started.find("rows 30 ready"), std::string::npos) << started;
+  EXPECT_TRUE(IsRaw(ModeOf(master_)));
+  // Ctrl-C, CR and Ctrl-S reach the door as bytes: no signal, no CR to LF, no flow control.
+  testing::WriteAll(master_, "\x03\r\x13");
+  const std::string seen = testing::ReadUntilText(master_, "seen");
+  EXPECT_NE(seen.find("keys 030d13 seen"), std::string::npos) << seen;
+
+  const std::string after = testing::ReadUntilText(master_, "restored");
+  EXPECT_NE(after.find(std::string(kReset) + "restored"), std::string::npos) << after;
+  EXPECT_TRUE(IsNormal(ModeOf(master_)));
+  testing::WriteAll(master_, "x\n");
+  const int status = testing::DrainUntilExit(child, master_);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(Pty, SuspendGivesTheShellANormalTerminalAndResumeTakesItBack) {
+  const pid_t child = testing::StartOnPty(master_, 25, [] {
+    const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
+    LocalTerminal& terminal = platform->Terminal();
+    terminal.Write("\x1b[1;23r raw\r\n");
+    TypedKeys(*platform, 1);
+    terminal.Suspend();
+    testing::WriteAll(STDOUT_FILENO, "suspended\n");
+    char line[8];
+    if (::read(STDIN_FILENO, line, sizeof line) <= 0) return 3;  // a whole line: canonical
+    terminal.Resume();
+    terminal.Write("resumed\r\n");
+    return TypedKeys(*platform, 1) == "\r" ? 0 : 4;
+  });
+  testing::ReadUntilText(master_, "raw");
+  EXPECT_TRUE(IsRaw(ModeOf(master_)));
+  testing::WriteAll(master_, "s");
+  const std::string suspended = testing::ReadUntilText(master_, "suspended");
+  EXPECT_NE(suspended.find(std::string(kReset) + "suspended"), std::string::npos) << suspended;
+  EXPECT_TRUE(IsNormal(ModeOf(master_)));
+  testing::WriteAll(master_, "exit\n");
+  testing::ReadUntilText(master_, "resumed");
+  EXPECT_TRUE(IsRaw(ModeOf(master_)));
+  testing::WriteAll(master_, "\r");
+  const int status = testing::DrainUntilExit(child, master_);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(Pty, AResizeIsNotedAndRowsFollowIt) {
+  const pid_t child = testing::StartOnPty(master_, 25, [] {
+    const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
+    platform->Terminal().Write("ready\r\n");
+    const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
+    while (!platform->TakeResize()) {
+      if (testing::SteadyMillis() > give_up) return 3;
+      platform->Wait(1000);
+    }
+    platform->Terminal().Write("rows " + std::to_string(platform->Terminal().Rows()) + " now\r\n");
+    return 0;
+  });
+  testing::ReadUntilText(master_, "ready");
+  struct winsize size {};
+  size.ws_row = 43;
+  size.ws_col = 132;
+  ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
+  std::string output;
+  const int status = testing::DrainUntilExit(child, master_, &output);
+  EXPECT_NE(output.find("rows 43 now"), std::string::npos) << output;
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(Pty, ACrashSignalRestoresTheTerminalAndStillEndsTheProgram) {
+  for (const int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    SCOPED_TRACE(crash);
+    const pid_t child = testing::StartOnPty(master_, 25, [crash] {
+      const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
+      platform->Terminal().Write("ready\r\n");
+      TypedKeys(*platform, 1);
+      ::raise(crash);
+      return 0;
+    });
+    testing::ReadUntilText(master_, "ready");
+    // Held open so that the terminal's mode can still be read after the child has gone.
+    const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_TRUE(IsRaw(ModeOf(master_)));
+    testing::WriteAll(master_, "g");
+    std::string output;
+    const int status = testing::DrainUntilExit(child, master_, &output);
+    EXPECT_NE(output.find(kReset), std::string::npos);
+    struct termios mode {};
+    EXPECT_EQ(::tcgetattr(slave, &mode), 0);
+    EXPECT_TRUE(IsNormal(mode));
+    // Killed by the signal, or ended by a sanitizer's report of it; never a normal exit.
+    EXPECT_FALSE(status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+    ::close(slave);
+    ::close(master_);
+    master_ = -1;
+  }
+}
+
+TEST_F(Pty, ATerminalThatGoesAwayIsOneHangUpAndOutputIsDropped) {
+  const pid_t child = testing::StartOnPty(master_, 25, [] {
+    const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
+    // Only the terminal itself may report the hang-up here, not the SIGHUP that comes with it.
+    ::signal(SIGHUP, SIG_IGN);
+    LocalTerminal& terminal = platform->Terminal();
+    terminal.Write("ready\r\n");
+    int hang_ups = 0;
+    const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
+    while (hang_ups == 0 && testing::SteadyMillis() < give_up) {
+      terminal.Write("still here\r\n");
+      terminal.ReadAvailable();
+      platform->Wait(20);
+      if (platform->TakeHangUp()) ++hang_ups;
+    }
+    for (int i = 0; i < 20; ++i) {
+      terminal.Write("nobody sees this\r\n");
+      if (!terminal.ReadAvailable().empty()) return 4;
+      platform->Wait(10);
+      if (platform->TakeHangUp()) ++hang_ups;
+    }
+    if (terminal.Present()) return 5;
+    return hang_ups == 1 ? 0 : 10 + hang_ups;
+  });
+  testing::ReadUntilText(master_, "ready");
+  ::close(master_);
+  master_ = -1;
+  int status = -1;
+  const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
+  while (::waitpid(child, &status, WNOHANG) == 0 && testing::SteadyMillis() < give_up) {
+    ::usleep(10000);
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Both standard input and standard output must be terminals; otherwise there is no local
+// terminal at all, and nothing is written to or read from either.
+TEST(AbsentTerminal, UnlessBothEndsAreTerminals) {
+  for (const bool input_is_terminal : {false, true}) {
+    SCOPED_TRACE(input_is_terminal ? "input a terminal, output a pipe" : "both pipes");
+    testing::PtyPair pty;
+    int input[2], output[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(output), 0);
+    testing::WriteAll(input_is_terminal ? pty.Master() : input[1], "typed");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int keys = input_is_terminal ? ::open(pty.SlavePath().c_str(), O_RDWR) : input[0];
+      ::dup2(keys, STDIN_FILENO);
+      ::dup2(output[1], STDOUT_FILENO);
+      const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
+      LocalTerminal& terminal = platform->Terminal();
+      int result = 0;
+      if (terminal.Present()) result |= 1;
+      terminal.Write("visible");
+      if (!terminal.ReadAvailable().empty()) result |= 2;
+      if (terminal.Rows() != 25) result |= 4;
+      try {
+        platform->RunShell();
+        result |= 8;
+      } catch (const FileError& error) {
+        if (error.ErrorNumber() != ENOTTY) result |= 16;
+      }
+      ::_exit(result);
+    }
+    ::close(output[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testing::ReadUntilText(output[0], "never"), "");
+    ::close(output[0]);
+    ::close(input[0]);
+    ::close(input[1]);
+  }
+}
+
+}  // namespace
+}  // namespace dustmarrow
