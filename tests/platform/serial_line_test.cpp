@@ -103,7 +103,8 @@ TEST_F(PtyLine, CarriesEveryByteValueExactlyBothWays) {
 TEST_F(PtyLine, ALargeSendArrivesWholeWhileTheFarSideReadsSlowly) {
   const std::unique_ptr<CallerLine> line = Open();
   std::string screen;
-  while (screen.size() < 256 * 1024) screen += EveryByteValue();
+  // More than a pty buffers (640 KiB), so that the line has to wait for room again and again.
+  while (screen.size() < 2 * 1024 * 1024) screen += EveryByteValue();
 
   std::string arrived;
   std::thread reader([&] {
@@ -113,7 +114,7 @@ TEST_F(PtyLine, ALargeSendArrivesWholeWhileTheFarSideReadsSlowly) {
         pty_.Master(), POLLIN, 0
       };
       if (::poll(&master, 1, 100) <= 0) continue;
-      char chunk[1024];
+      char chunk[4096];
       const ssize_t count = ::read(pty_.Master(), chunk, sizeof chunk);
       if (count > 0) arrived.append(chunk, static_cast<std::size_t>(count));
       ::usleep(200);
