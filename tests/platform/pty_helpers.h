@@ -96,6 +96,32 @@ inline std::string ReadBytes(int descriptor, std::size_t count) {
   return ReadUntil(descriptor, [count](const std::string& seen) { return seen.size() >= count; });
 }
 
+// Everything read from the far side of a terminal, kept across waits, so that a read that brings
+// two awaited texts at once loses neither.
+class Transcript {
+ public:
+  explicit Transcript(int descriptor) : descriptor_(descriptor) {}
+
+  // Reads until `marker` appears after the previous marker waited for; false on giving up.
+  bool WaitFor(std::string_view marker) {
+    std::size_t found = std::string::npos;
+    const std::string more = ReadUntil(descriptor_, [&](const std::string& fresh) {
+      found = (text_ + fresh).find(marker, from_);
+      return found != std::string::npos;
+    });
+    text_ += more;
+    if (found == std::string::npos) return false;
+    from_ = found + marker.size();
+    return true;
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  int descriptor_;
+  std::string text_;
+  std::size_t from_ = 0;
+};
+
 // Runs `body` in a child process whose standard input, standard output and controlling terminal
 // are a new pseudo-terminal of `rows` rows; the child's exit status is body's result. `master`
 // receives the test's end of the terminal.

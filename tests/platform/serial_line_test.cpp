@@ -120,7 +120,7 @@ TEST_F(PtyLine, ALargeSendArrivesWholeWhileTheFarSideReadsSlowly) {
       ::usleep(200);
     }
   });
-  line->Send(screen);
+  EXPECT_NO_THROW(line->Send(screen));
   reader.join();
   EXPECT_TRUE(arrived == screen) << arrived.size() << " of " << screen.size() << " bytes arrived";
 }

@@ -83,16 +83,13 @@ TEST_F(Pty, RawWhileThePlatformLivesAndNormalAfter) {
     return ::read(STDIN_FILENO, &go, 1) == 1 ? 0 : 3;
   });
 
-  const std::string started = testing::ReadUntilText(master_, "ready");
-  EXPECT_NE(started.find("rows 30 ready"), std::string::npos) << started;
+  testing::Transcript output(master_);
+  ASSERT_TRUE(output.WaitFor("rows 30 ready")) << output.Text();
   EXPECT_TRUE(IsRaw(ModeOf(master_)));
   // Ctrl-C, CR and Ctrl-S reach the door as bytes: no signal, no CR to LF, no flow control.
   testing::WriteAll(master_, "\x03\r\x13");
-  const std::string seen = testing::ReadUntilText(master_, "seen");
-  EXPECT_NE(seen.find("keys 030d13 seen"), std::string::npos) << seen;
-
-  const std::string after = testing::ReadUntilText(master_, "restored");
-  EXPECT_NE(after.find(std::string(kReset) + "restored"), std::string::npos) << after;
+  EXPECT_TRUE(output.WaitFor("keys 030d13 seen")) << output.Text();
+  EXPECT_TRUE(output.WaitFor(std::string(kReset) + "restored")) << output.Text();
   EXPECT_TRUE(IsNormal(ModeOf(master_)));
   testing::WriteAll(master_, "x\n");
   const int status = testing::DrainUntilExit(child, master_);
@@ -114,14 +111,14 @@ TEST_F(Pty, SuspendGivesTheShellANormalTerminalAndResumeTakesItBack) {
     terminal.Write("resumed\r\n");
     return TypedKeys(*platform, 1) == "\r" ? 0 : 4;
   });
-  testing::ReadUntilText(master_, "raw");
+  testing::Transcript output(master_);
+  ASSERT_TRUE(output.WaitFor("raw")) << output.Text();
   EXPECT_TRUE(IsRaw(ModeOf(master_)));
   testing::WriteAll(master_, "s");
-  const std::string suspended = testing::ReadUntilText(master_, "suspended");
-  EXPECT_NE(suspended.find(std::string(kReset) + "suspended"), std::string::npos) << suspended;
+  EXPECT_TRUE(output.WaitFor(std::string(kReset) + "suspended")) << output.Text();
   EXPECT_TRUE(IsNormal(ModeOf(master_)));
   testing::WriteAll(master_, "exit\n");
-  testing::ReadUntilText(master_, "resumed");
+  EXPECT_TRUE(output.WaitFor("resumed")) << output.Text();
   EXPECT_TRUE(IsRaw(ModeOf(master_)));
   testing::WriteAll(master_, "\r");
   const int status = testing::DrainUntilExit(child, master_);
@@ -141,14 +138,15 @@ TEST_F(Pty, AResizeIsNotedAndRowsFollowIt) {
     platform->Terminal().Write("rows " + std::to_string(platform->Terminal().Rows()) + " now\r\n");
     return 0;
   });
-  testing::ReadUntilText(master_, "ready");
+  testing::Transcript output(master_);
+  ASSERT_TRUE(output.WaitFor("ready")) << output.Text();
   struct winsize size {};
   size.ws_row = 43;
   size.ws_col = 132;
   ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
-  std::string output;
-  const int status = testing::DrainUntilExit(child, master_, &output);
-  EXPECT_NE(output.find("rows 43 now"), std::string::npos) << output;
+  std::string rest;
+  const int status = testing::DrainUntilExit(child, master_, &rest);
+  EXPECT_NE((output.Text() + rest).find("rows 43 now"), std::string::npos) << output.Text() << rest;
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -163,14 +161,15 @@ TEST_F(Pty, ACrashSignalRestoresTheTerminalAndStillEndsTheProgram) {
       ::raise(crash);
       return 0;
     });
-    testing::ReadUntilText(master_, "ready");
+    testing::Transcript output(master_);
+    ASSERT_TRUE(output.WaitFor("ready")) << output.Text();
     // Held open so that the terminal's mode can still be read after the child has gone.
     const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
     EXPECT_TRUE(IsRaw(ModeOf(master_)));
     testing::WriteAll(master_, "g");
-    std::string output;
-    const int status = testing::DrainUntilExit(child, master_, &output);
-    EXPECT_NE(output.find(kReset), std::string::npos);
+    std::string rest;
+    const int status = testing::DrainUntilExit(child, master_, &rest);
+    EXPECT_NE((output.Text() + rest).find(kReset), std::string::npos);
     struct termios mode {};
     EXPECT_EQ(::tcgetattr(slave, &mode), 0);
     EXPECT_TRUE(IsNormal(mode));
@@ -206,7 +205,8 @@ TEST_F(Pty, ATerminalThatGoesAwayIsOneHangUpAndOutputIsDropped) {
     if (terminal.Present()) return 5;
     return hang_ups == 1 ? 0 : 10 + hang_ups;
   });
-  testing::ReadUntilText(master_, "ready");
+  testing::Transcript output(master_);
+  ASSERT_TRUE(output.WaitFor("ready")) << output.Text();
   ::close(master_);
   master_ = -1;
   int status = -1;
@@ -254,7 +254,8 @@ TEST(AbsentTerminal, UnlessBothEndsAreTerminals) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(testing::ReadUntilText(output[0], "never"), "");
+    // Read to the end: the child has gone and its end of the pipe is closed.
+    EXPECT_EQ(testing::ReadUntil(output[0], [](const std::string&) { return false; }), "");
     ::close(output[0]);
     ::close(input[0]);
     ::close(input[1]);
