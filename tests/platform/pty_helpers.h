@@ -146,19 +146,29 @@ inline pid_t StartOnPty(int& master, unsigned short rows, const std::function<in
 // Keeps reading the child's terminal (so that it never blocks on a full one) until it has ended.
 // Returns its wait status, or -1 when it did not end in time.
 inline int DrainUntilExit(pid_t child, int master, std::string* output = nullptr) {
-  const std::int64_t give_up = SteadyMillis() + kGiveUpMillis;
-  while (SteadyMillis() < give_up) {
-    int status = 0;
-    if (::waitpid(child, &status, WNOHANG) == child) return status;
+  // True while there was something to read.
+  const auto read_some = [&](int timeout_ms) {
     struct pollfd input {
       master, POLLIN, 0
     };
-    if (::poll(&input, 1, 50) > 0) {
-      char chunk[4096];
-      const ssize_t count = ::read(master, chunk, sizeof chunk);
-      if (count > 0 && output) output->append(chunk, static_cast<std::size_t>(count));
-      if (count <= 0) ::usleep(10000);  // the slave side has closed: just wait for the exit
+    if (::poll(&input, 1, timeout_ms) <= 0) return false;
+    char chunk[4096];
+    const ssize_t count = ::read(master, chunk, sizeof chunk);
+    if (count > 0 && output) output->append(chunk, static_cast<std::size_t>(count));
+    if (count > 0) return true;
+    ::usleep(10000);  // the slave side has closed: just wait for the exit
+    return false;
+  };
+  const std::int64_t give_up = SteadyMillis() + kGiveUpMillis;
+  while (SteadyMillis() < give_up) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      // What the child wrote just before it ended may still be waiting.
+      while (read_some(0)) {
+      }
+      return status;
     }
+    read_some(50);
   }
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
