@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "common/errors.h"
 #include "platform/linux_platform.h"
 #include "tests/platform/pty_helpers.h"
+#include "tests/support/temp_dir.h"
 
 namespace dustmarrow {
 namespace {
@@ -119,6 +121,33 @@ TEST_F(Pty, SuspendGivesTheShellANormalTerminalAndResumeTakesItBack) {
   EXPECT_TRUE(IsNormal(ModeOf(master_)));
   testing::WriteAll(master_, "exit\n");
   EXPECT_TRUE(output.WaitFor("resumed")) << output.Text();
+  EXPECT_TRUE(IsRaw(ModeOf(master_)));
+  testing::WriteAll(master_, "\r");
+  const int status = testing::DrainUntilExit(child, master_);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The shell finds the terminal as a shell expects it, and the door gets its raw mode back.
+TEST_F(Pty, TheShellRunsOnANormalTerminalAndTheDoorCarriesOnAfter) {
+  testing::TempDir directory;
+  directory.Write("shell",
+                  "#!/bin/sh\nprintf 'shell sees '\nstty -a | tr ' ;' '\\n\\n' | grep -x -e icanon "
+                  "-e -icanon -e echo -e -echo | tr '\\n' ' '\necho\n");
+  ::chmod((directory / "shell").c_str(), 0755);
+  ::setenv("SHELL", (directory / "shell").c_str(), 1);
+  const pid_t child = testing::StartOnPty(master_, 25, [] {
+    const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
+    platform->Terminal().Write("before shell\r\n");
+    platform->RunShell();
+    platform->Terminal().Write("after shell\r\n");
+    return TypedKeys(*platform, 1) == "\r" ? 0 : 3;
+  });
+  ::unsetenv("SHELL");
+  testing::Transcript output(master_);
+  EXPECT_TRUE(output.WaitFor("before shell")) << output.Text();
+  EXPECT_TRUE(output.WaitFor(std::string(kReset) + "shell sees icanon echo")) << output.Text();
+  EXPECT_TRUE(output.WaitFor("after shell")) << output.Text();
   EXPECT_TRUE(IsRaw(ModeOf(master_)));
   testing::WriteAll(master_, "\r");
   const int status = testing::DrainUntilExit(child, master_);
