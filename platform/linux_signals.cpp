@@ -37,7 +37,7 @@ struct Disposition {
   void (*handler)(int);
 };
 
-// SIGPIPE last: ignored rather than caught.
+// SIGPIPE is ignored rather than caught.
 const Disposition kDispositions[] = {
     {SIGHUP, NoteHangUp},   {SIGTERM, NoteTerminate}, {SIGINT, NoteTerminate},
     {SIGWINCH, NoteResize}, {SIGPIPE, SIG_IGN},

@@ -276,7 +276,7 @@ void SerialLine::Send(std::string_view bytes) {
     const std::int64_t left = deadline - NowMillis();
     if (left <= 0) {
       throw PortError("send to " + path_ + ": the line has taken nothing for " +
-                      std::to_string(stall_limit_ms_ / 1000) + " seconds");
+                      std::to_string((stall_limit_ms_ + 999) / 1000) + " seconds");
     }
     struct pollfd output {
       watch_->descriptor, POLLOUT, 0
