@@ -27,7 +27,8 @@ namespace dustmarrow::testing {
 // The directory the build puts the programs in.
 inline std::filesystem::path ProgramDirectory() {
   const char* bin = std::getenv("DUSTMARROW_BIN");
-  return bin != nullptr ? std::filesystem::path(bin) : std::filesystem::path("build/bin");
+  return std::filesystem::absolute(bin != nullptr ? std::filesystem::path(bin)
+                                                  : std::filesystem::path("build/bin"));
 }
 
 class DoorProcess {
@@ -147,6 +148,8 @@ class DoorProcess {
 
   void OpenCallerLine() {
     caller_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    // Only the test holds the caller's end: closing it must hang the line up.
+    ::fcntl(caller_, F_SETFD, FD_CLOEXEC);
     ::grantpt(caller_);
     ::unlockpt(caller_);
     caller_name_ = ::ptsname(caller_);
