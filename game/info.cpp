@@ -1,9 +1,76 @@
 #include "game/info.h"
 
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
 #include "common/numbers.h"
 #include "common/text.h"
+#include "common/text_file.h"
 
 namespace dustmarrow {
+namespace {
+
+struct StatLine {
+  std::string_view label;
+  std::string value;
+};
+
+void ShowStatLines(Visit& v, std::initializer_list<StatLine> lines, int value_colour) {
+  for (const StatLine& line : lines) {
+    v.Send(line.label, 12);
+    v.Send(line.value, value_colour);
+    v.SendLine();
+  }
+}
+
+// Other Cowboy Info shows these fields and carries them on in `Opponent`; the others of
+// `Opponent` stay as they were.
+void CopyShownFields(const WorkingPlayer& from, WorkingPlayer& to) {
+  to.CowboyFirst = from.CowboyFirst;
+  to.CowboyLast = from.CowboyLast;
+  to.Gold = from.Gold;
+  to.Quickness = from.Quickness;
+  to.GunName = from.GunName;
+  to.Strength = from.Strength;
+  to.GunStrength = from.GunStrength;
+  to.Bank = from.Bank;
+}
+
+void Refuse(Visit& v, std::string_view message, int colour) {
+  v.BlankLines(2);
+  v.Send(message, colour);
+  v.SendLine();
+  v.Line();
+  v.PressEnter();
+}
+
+}  // namespace
+
+void ShowStats(Visit& v) {
+  const WorkingPlayer& p = v.CurrentPlayer;
+  v.ClearScreen();
+  v.Line();
+  v.Send("                      Your Stats ", 15);
+  v.SendLine();
+  v.Line();
+  ShowStatLines(v,
+                {
+                    {"                  Cowboy Name.......: ",
+                     std::string(Trim(p.CowboyFirst)) + " " + std::string(Trim(p.CowboyLast))},
+                    {"                  Gold..............:", AmountText(p.Gold)},
+                    {"                  Gold in Bank......:", AmountText(p.Bank)},
+                    {"                  Quickness.........:", AmountText(p.Quickness)},
+                    {"                  Gun...............: ", p.GunName},
+                    {"                  Gun Strength......:", AmountText(p.GunStrength)},
+                    {"                  Strength Left.....:", AmountText(p.Strength)},
+                },
+                10);
+  v.Line();
+  v.Send("                       [RETURN] ", 9);
+  v.ReadLine();
+}
 
 void ListCowboys(Visit& v) {
   v.ClearScreen();
@@ -17,8 +84,8 @@ void ListCowboys(Visit& v) {
   for (std::int64_t n = 1; n <= count; ++n) {
     const PlayerRecord record = v.Players->ReadPlayer(n);
     if (!IsCowboy(record)) continue;
-    std::string name = std::string(Trim(record.CowboyFirst)) + " " +
-                       std::string(Trim(record.CowboyLast));
+    std::string name =
+        std::string(Trim(record.CowboyFirst)) + " " + std::string(Trim(record.CowboyLast));
     // A name too long for its column is shown whole, with one blank before the next column.
     name = name.size() < 19 ? PadRight(name, 19) : name + " ";
     v.Send(PadRight(PlainNumberText(static_cast<double>(n)), 6), 12);
@@ -28,6 +95,71 @@ void ListCowboys(Visit& v) {
     v.SendLine();
   }
   v.SendLine();
+  v.PressEnter();
+}
+
+void OtherCowboyInfo(Visit& v) {
+  for (;;) {
+    v.ClearScreen();
+    v.Send("                  Other Cowboy Info", 13);
+    v.SendLine();
+    v.Line();
+    v.Send(" Cowboy Number -=> ", 12);
+    const std::string& answer = v.Answer(11);
+    if (answer.empty()) return;
+    // Kept as a double: a number of any size is only ever compared with the record count.
+    const double n = RoundHalfEven(ReadNumber(answer));
+    if (!(n >= 1 && n <= static_cast<double>(v.Players->PlayerCount()))) {
+      Refuse(v, " That Player Doesn't Exist ", 9);
+      continue;
+    }
+    const auto number = static_cast<std::int64_t>(n);
+    if (number == v.CurrentRecord) {
+      // The caller's own cowboy as he stands now, with this visit's gains not yet saved.
+      CopyShownFields(v.CurrentPlayer, v.Opponent);
+    } else {
+      const PlayerRecord record = v.Players->ReadPlayer(number);
+      if (!IsCowboy(record)) {
+        Refuse(v, " That Player Doesn't Exist!! ", 12);
+        continue;
+      }
+      CopyShownFields(ToWorking(record), v.Opponent);
+    }
+
+    const WorkingPlayer& o = v.Opponent;
+    v.ClearScreen();
+    v.Send("              Other Cowboy Info! ", 15);
+    v.SendLine();
+    v.Line();
+    ShowStatLines(v,
+                  {
+                      {"              Name.............: ", JoinNames(o.CowboyFirst, o.CowboyLast)},
+                      {"              Gold.............:", AmountText(o.Gold)},
+                      {"              Quickness........:", AmountText(o.Quickness)},
+                      {"              Gun..............: ", std::string(Trim(o.GunName))},
+                      {"              Strength Left....:", AmountText(o.Strength)},
+                      {"              Gun Strength.....:", AmountText(o.GunStrength)},
+                  },
+                  11);
+    v.Line(" ");
+    v.Send(" View another Cowboy [y/n] ", 14);
+    v.ReadLine();
+    if (v.Choice() == "Y") continue;
+    v.SendLine();
+    v.PressEnter();
+    return;
+  }
+}
+
+void ShowInstructions(Visit& v) {
+  v.ClearScreen();
+  v.Line();
+  {
+    TextReader instructions(v.InstallFile("DUSTM.TXT"));
+    std::string line;
+    while (instructions.ReadLine(line)) v.Line(line);
+  }
+  v.Line();
   v.PressEnter();
 }
 

@@ -1,12 +1,25 @@
 #include "game/sequence.h"
 
+#include <string>
+
+#include "common/news.h"
+#include "common/text.h"
 #include "door/title.h"
+#include "game/logon.h"
 #include "game/menu.h"
+#include "game/post_office.h"
 
 namespace dustmarrow {
 
 void GameSequence(Visit& v) {
   TitleScreen(v);
+  LogOn(v);
+  DeliverMail(v);
+  v.RobAllowance = 1;
+  v.ExpertMode = "N";
+  AppendNews(v.GameDirectory(),
+             v.Today() + " " + v.TimeNow() + " " + std::string(Trim(v.CurrentPlayer.CowboyFirst)) +
+                 " " + std::string(Trim(v.CurrentPlayer.CowboyLast)) + " Logged On.... ");
   MainMenu(v);
 }
 

@@ -1,0 +1,187 @@
+#include "game/logon.h"
+
+#include "common/text.h"
+
+namespace dustmarrow {
+namespace {
+
+constexpr std::size_t kUserNameWidth = 15;
+constexpr std::size_t kCowboyNameWidth = 25;
+
+struct GreetingText {
+  std::string_view line;
+  int colour;
+  int blank_lines_after;
+  std::string_view question;
+};
+
+GreetingText GreetingFor(Greeting greeting) {
+  switch (greeting) {
+    case Greeting::kFirstCowboy:
+      return {" Hello There New Cowboy!!! Welcome to the Ol' West! ", 15, 1,
+              "                 Use an Alias [y/n]? "};
+    case Greeting::kFreeSlot:
+      return {" Hello There New Cowboy!!! Welcome to the Ol' West", 11, 2,
+              "                  Use an Alias [y/n]? "};
+    case Greeting::kNewRecord:
+      break;
+  }
+  return {" Hello There a New Cowboy!!! Welcome to the Ol' West", 11, 2,
+          "                  Use an Alias [y/n]? "};
+}
+
+bool SameCaller(const PlayerRecord& record, const CallerKey& key) {
+  return Trim(record.UserFirst) == Trim(key.First) && Trim(record.UserLast) == Trim(key.Last);
+}
+
+// The record is written and then loaded as the file holds it, so that the working copy carries
+// the names padded and cut exactly as a returning cowboy's would.
+void WriteAndLoad(Visit& v, std::int64_t number, const CallerKey& key, std::string_view first,
+                  std::string_view last) {
+  PlayerRecord record;
+  record.LastOn = v.Today();
+  record.UserFirst = key.First;
+  record.UserLast = key.Last;
+  record.CowboyFirst = std::string(first);
+  record.CowboyLast = std::string(last);
+  record.IndiansHired = 0;
+  record.Gold = 100;
+  record.Quickness = 1;
+  record.GunName = "none";
+  record.Strength = 45;
+  record.GunStrength = 0;
+  record.Bank = 50;
+  v.Players->WritePlayer(number, record);
+  v.LoadCurrent(v.Players->ReadPlayer(number), number);
+}
+
+// "@" in a cowboy name would make the game take the cowboy for a freed record: his letters
+// would read as free mail records and be written over, and no gun fight could pick him.
+bool HoldsFreeMark(std::string_view first, std::string_view last) {
+  return Trim(first.substr(0, kCowboyNameWidth)) == FreeMark ||
+         Trim(last.substr(0, kCowboyNameWidth)) == FreeMark;
+}
+
+void EnrolWithAlias(Visit& v, std::int64_t number) {
+  const CallerKey key = SplitCallerName(v.CallerName);
+  for (;;) {
+    v.BlankLines(2);
+    v.Send("   Cowboy's FIRST name? ", 15);
+    const std::string first = v.Answer(12);
+    v.Send("   Cowboy's LAST name? ", 15);
+    const std::string last = v.Answer(12);
+    if (!AliasTaken(*v.Players, first, last) && !HoldsFreeMark(first, last)) {
+      WriteAndLoad(v, number, key, first, last);
+      return;
+    }
+    v.Line();
+    v.Send(" Somebody else is using that alias...use another", 12);
+    v.SendLine();
+    v.Line();
+    v.PressEnter();
+    v.ClearScreen();
+  }
+}
+
+void RefuseCaller(Visit& v) {
+  v.ClearScreen();
+  v.BlankLines(2);
+  v.Send(" Sorry, there are too many players in the game ", 15);
+  v.SendLine();
+  v.Send(" Try again in a few days, maybe there'll be an opening ", 15);
+  v.SendLine();
+  v.BlankLines(2);
+  v.PressEnter();
+  v.ExitToBBS();
+}
+
+}  // namespace
+
+CallerKey SplitCallerName(std::string_view caller_name) {
+  const std::size_t blank = caller_name.find(' ');
+  if (blank == std::string_view::npos) {
+    return {std::string(caller_name.substr(0, kUserNameWidth)), " "};
+  }
+  return {std::string(caller_name.substr(0, blank).substr(0, kUserNameWidth)),
+          std::string(caller_name.substr(blank + 1).substr(0, kUserNameWidth))};
+}
+
+SearchOutcome FindCaller(const PlayerFile& players, const CallerKey& key) {
+  std::int64_t free_slot = 0;
+  const std::int64_t count = players.PlayerCount();
+  for (std::int64_t n = 1; n <= count; ++n) {
+    const PlayerRecord record = players.ReadPlayer(n);
+    if (SameCaller(record, key)) return {SearchOutcome::Kind::kFound, n};
+    if (free_slot == 0 && IsFreeSlot(record)) free_slot = n;
+  }
+  if (free_slot != 0) return {SearchOutcome::Kind::kFreeSlot, free_slot};
+  return {};
+}
+
+bool AliasTaken(const PlayerFile& players, std::string_view first, std::string_view last) {
+  // Compared as they would be stored, so that two aliases alike in their first 25 characters
+  // cannot both get in.
+  const std::string wanted_first = Upper(Trim(first.substr(0, kCowboyNameWidth)));
+  const std::string wanted_last = Upper(Trim(last.substr(0, kCowboyNameWidth)));
+  const std::int64_t count = players.PlayerCount();
+  for (std::int64_t n = 1; n <= count; ++n) {
+    const PlayerRecord record = players.ReadPlayer(n);
+    if (Upper(Trim(record.CowboyFirst)) == wanted_first &&
+        Upper(Trim(record.CowboyLast)) == wanted_last) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void EnrolCowboy(Visit& v, std::int64_t number, Greeting greeting) {
+  const GreetingText text = GreetingFor(greeting);
+  for (;;) {
+    v.BlankLines(2);
+    v.Send(text.line, text.colour);
+    v.SendLine();
+    v.BlankLines(text.blank_lines_after);
+    v.Send(text.question, 9);
+    v.ReadLine();
+    const std::string choice = v.Choice();
+    if (choice == "N") {
+      v.BlankLines(2);
+      const CallerKey key = SplitCallerName(v.CallerName);
+      WriteAndLoad(v, number, key, key.First, key.Last);
+      return;
+    }
+    if (choice == "Y") {
+      EnrolWithAlias(v, number);
+      return;
+    }
+  }
+}
+
+void LogOn(Visit& v) {
+  const std::int64_t count = v.Players->PlayerCount();
+  if (count == 0) {
+    v.ClearScreen();
+    v.Line();
+    EnrolCowboy(v, 1, Greeting::kFirstCowboy);
+    return;
+  }
+  const SearchOutcome outcome = FindCaller(*v.Players, SplitCallerName(v.CallerName));
+  if (outcome.kind == SearchOutcome::Kind::kFound) {
+    v.ClearScreen();
+    v.Line();
+    v.LoadCurrent(v.Players->ReadPlayer(outcome.number), outcome.number);
+    return;
+  }
+  // Free slots count too: the door never lets the file grow past the limit, and the nightly
+  // packing is what makes room again.
+  if (count >= MaxPlayers) RefuseCaller(v);
+  v.ClearScreen();
+  v.Line();
+  if (outcome.kind == SearchOutcome::Kind::kFreeSlot) {
+    EnrolCowboy(v, outcome.number, Greeting::kFreeSlot);
+  } else {
+    EnrolCowboy(v, count + 1, Greeting::kNewRecord);
+  }
+}
+
+}  // namespace dustmarrow

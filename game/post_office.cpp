@@ -1,0 +1,170 @@
+#include "game/post_office.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/mail.h"
+#include "common/numbers.h"
+#include "common/text.h"
+#include "game/info.h"
+
+namespace dustmarrow {
+namespace {
+
+constexpr std::size_t kLetterLineLength = 76;
+constexpr std::size_t kLineFieldWidth = 80;
+
+std::array<std::string*, 5> LetterLines(MailRecord& letter) {
+  return {&letter.Line1, &letter.Line2, &letter.Line3, &letter.Line4, &letter.Line5};
+}
+std::array<const std::string*, 5> LetterLines(const MailRecord& letter) {
+  return {&letter.Line1, &letter.Line2, &letter.Line3, &letter.Line4, &letter.Line5};
+}
+
+void ShowChoiceLine(Visit& v) {
+  v.Send("                 [", 12);
+  v.Send("S", 14);
+  v.Send("]", 12);
+  v.Send("end Mail ", 14);
+  v.Send("[", 12);
+  v.Send("L", 14);
+  v.Send("]", 12);
+  v.Send("ist Cowboys? ", 14);
+  v.ReadLine();
+}
+
+void ShowLetterHead(Visit& v, const MailRecord& letter) {
+  v.Line();
+  v.Send(" Date", 9);
+  v.Send(": ", 10);
+  v.Send(letter.SentOn, 11);
+  v.SendLine();
+  v.Send(" From", 9);
+  v.Send(": ", 10);
+  v.Send(JoinNames(letter.FromFirst, letter.FromLast), 11);
+  v.SendLine();
+  v.Send(" To", 9);
+  v.Send(":   ", 10);
+  v.Send(JoinNames(letter.ToCowboyFirst, letter.ToCowboyLast), 11);
+  v.SendLine();
+}
+
+void ShowLetter(Visit& v, const MailRecord& letter, int counter) {
+  v.ClearScreen();
+  v.Line();
+  v.Send("           From The Dustmarrow Mail #", 9);
+  v.Send(AmountText(counter), 6);
+  v.SendLine();
+  v.Line();
+  v.Send(" Date ", 9);
+  v.Send(": ", 10);
+  v.Send(letter.SentOn, 11);
+  v.SendLine();
+  v.Send(" From ", 9);
+  v.Send(": ", 10);
+  v.Send(JoinNames(letter.FromFirst, letter.FromLast), 11);
+  v.SendLine();
+  v.Send(" To    ", 9);
+  v.Send(": ", 10);
+  v.Send(JoinNames(letter.ToCowboyFirst, letter.ToCowboyLast), 11);
+  v.SendLine();
+  v.Line();
+  for (const std::string* line : LetterLines(letter)) {
+    v.Send(*line, 15);
+    v.SendLine();
+  }
+  v.Line();
+}
+
+}  // namespace
+
+void SendMail(Visit& v) {
+  for (;;) {
+    v.ClearScreen();
+    v.Send("                   Mail to Another Cowboy", 12);
+    v.SendLine();
+    v.Line();
+    ShowChoiceLine(v);
+    const std::string choice = v.Choice();
+    if (choice == "L") {
+      ListCowboys(v);
+      return;
+    }
+    if (choice != "S") return;
+
+    v.BlankLines(2);
+    v.Send("     Cowboy Number to Send Mail To? ", 15);
+    const std::string& answer = v.Answer(12);
+    if (answer.empty()) return;
+    // A number too large for a cowboy number is refused like any other that names nobody.
+    const std::optional<std::int16_t> number = TypedWhole16(answer);
+    if (number && *number == 0) return;
+    if (!number || *number < 0 || *number > v.Players->PlayerCount()) {
+      v.BlankLines(2);
+      v.Send(" That Cowboy doesn't exist!!", 12);
+      v.SendLine();
+      v.PressEnter();
+      continue;
+    }
+
+    const PlayerRecord addressee = v.Players->ReadPlayer(*number);
+    MailRecord letter;
+    letter.SentOn = v.Today();
+    letter.FromFirst = v.CurrentPlayer.CowboyFirst;
+    letter.FromLast = v.CurrentPlayer.CowboyLast;
+    letter.ToUserFirst = addressee.UserFirst;
+    letter.ToUserLast = addressee.UserLast;
+    letter.ToCowboyFirst = addressee.CowboyFirst;
+    letter.ToCowboyLast = addressee.CowboyLast;
+    ShowLetterHead(v, letter);
+
+    v.Send("                *** MAXIMUM of 76 characters per line ***", 12);
+    v.SendLine();
+    v.BlankLines(2);
+    int k = 1;
+    for (std::string* line : LetterLines(letter)) {
+      v.Send(std::to_string(k++) + ":", 14);
+      v.Send(" ", 15);
+      v.ReadLine();
+      *line = PadCut(std::string_view(v.InputText).substr(0, kLetterLineLength), kLineFieldWidth);
+    }
+
+    const MailSlot slot = FindMailSlot(*v.Mail);
+    // Kept on purpose: callers have always met this pause when their letter reuses a freed
+    // record, and nowhere else.
+    if (slot.reused) v.PressEnter();
+    v.Line();
+    v.Send(" Send this message [y/n]? ", 12);
+    v.ReadLine();
+    // Only a lone n cancels; "no" sends the letter as the game always has.
+    if (v.InputText == "n" || v.InputText == "N") return;
+    v.Mail->Write(slot.number, EncodeMail(letter));
+    v.Line();
+    v.Send(" Message Sent....", 13);
+    v.SendLine();
+    v.Line();
+    return;
+  }
+}
+
+void DeliverMail(Visit& v) {
+  const std::int64_t count = v.Mail->Count();
+  int counter = 0;
+  for (std::int64_t i = 1; i <= count; ++i) {
+    const MailRecord letter = DecodeMail(v.Mail->Read(i));
+    if (TrimRight(letter.ToUserFirst) != TrimRight(v.CurrentPlayer.UserFirst) ||
+        TrimRight(letter.ToUserLast) != TrimRight(v.CurrentPlayer.UserLast)) {
+      continue;
+    }
+    ++counter;
+    ShowLetter(v, letter, counter);
+    if (counter > 1) v.PressEnter();
+    v.PressEnter();
+    v.Mail->Write(i, EncodeMail(FreedMail()));
+  }
+}
+
+}  // namespace dustmarrow
