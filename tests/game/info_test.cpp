@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "tests/support/game_harness.h"
 
 namespace dustmarrow {
 namespace {
 
 using testing::Cowboy;
+using testing::DropFile;
 using testing::FreeSlot;
 using testing::GameHarness;
 
@@ -32,6 +34,174 @@ TEST(ListCowboys, FreeSlotsLeaveGapsInTheNumbers) {
             "4     Bartholomew Fitzgerald 1          45\r\n"
             "\r\n"
             "Press [ENTER] to continue...\r\n");
+}
+
+const std::string kClear = "\x0c\r\n";
+const std::string kPressEnter = "Press [ENTER] to continue...";
+
+// A remote plain-text caller logged on as John Smith (record 1) among three other records.
+class InfoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlayerRecord mary = Cowboy("Mary", "Ann Smith", "Calamity", "Jane");
+    mary.Gold = 2500;
+    mary.Quickness = 7;
+    mary.GunName = "Colt .45";
+    mary.Strength = 38;
+    mary.GunStrength = 12;
+    mary.Bank = 999;
+    PlayerRecord bart = Cowboy("Bart", "Fitz", "Black", "Bart");
+    bart.Gold = -20;
+    h.AddPlayers({Cowboy("John", "Smith", "Wild", "Bill"), mary, FreeSlot(), bart});
+    DropFile drop;
+    drop.graphics = "MONO";
+    ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
+  }
+  bool Run(void (*screen)(Visit&), const std::string& keys) {
+    h.Type(keys);
+    return h.Play([screen](Visit& v) { screen(v); });
+  }
+  GameHarness h;
+};
+
+TEST_F(InfoTest, YourStatsShowTheWorkingValues) {
+  Visit& v = *h.visit;
+  v.CurrentPlayer.Gold = 97.5;  // after a deposit of 2.5
+  v.CurrentPlayer.Bank = 52.5;
+  v.CurrentPlayer.GunStrength = -4;
+  ASSERT_TRUE(Run(ShowStats, "anything\r"));
+  EXPECT_EQ(h.Caller(), kClear +
+                            "\r\n"
+                            "                      Your Stats \r\n"
+                            "\r\n"
+                            "                  Cowboy Name.......: Wild Bill\r\n"
+                            "                  Gold..............: 97.5\r\n"
+                            "                  Gold in Bank......: 52.5\r\n"
+                            "                  Quickness.........: 1\r\n"
+                            "                  Gun...............: none" +
+                            std::string(26, ' ') +  // the name field as held
+                            "\r\n"
+                            "                  Gun Strength......:-4\r\n"
+                            "                  Strength Left.....: 45\r\n"
+                            "\r\n"
+                            "                       [RETURN] anything\r\n");
+  // The record is stale until the visit ends; the end saves the rounded values.
+  EXPECT_EQ(h.Players()[0].Gold, 100);
+  EXPECT_FALSE(h.Play([](Visit& visit) { visit.ExitToBBS(); }));
+  EXPECT_EQ(h.Players()[0].Gold, 98);
+  EXPECT_EQ(h.Players()[0].Bank, 52);
+}
+
+TEST_F(InfoTest, YourStatsInColour) {
+  DropFile drop;
+  ASSERT_TRUE(h.StartAs(2, h.WriteDoorFiles(drop)));
+  ASSERT_TRUE(Run(ShowStats, "\r"));
+  EXPECT_NE(h.Caller().find("\x1b[1;37;40m                      Your Stats \r\n\r\n"
+                            "\x1b[1;31;40m                  Cowboy Name.......: "
+                            "\x1b[1;32;40mCalamity Jane\r\n"
+                            "\x1b[1;31;40m                  Gold..............:"
+                            "\x1b[1;32;40m 2500\r\n"),
+            std::string::npos);
+  EXPECT_NE(h.Caller().find("\r\n\r\n\x1b[1;34;40m                       [RETURN] \r\n"),
+            std::string::npos);
+}
+
+// What Other Cowboy Info shows for Calamity Jane, record 2.
+const std::string kMaryShown = kClear +
+                               "              Other Cowboy Info! \r\n"
+                               "\r\n"
+                               "              Name.............: Calamity Jane\r\n"
+                               "              Gold.............: 2500\r\n"
+                               "              Quickness........: 7\r\n"
+                               "              Gun..............: Colt .45\r\n"
+                               "              Strength Left....: 38\r\n"
+                               "              Gun Strength.....: 12\r\n"
+                               " \r\n"
+                               " View another Cowboy [y/n] ";
+
+const std::string kAskNumber = kClear +
+                               "                  Other Cowboy Info\r\n"
+                               "\r\n"
+                               " Cowboy Number -=> ";
+
+TEST_F(InfoTest, OtherCowboyInfoShowsACowboyAndAsksForAnother) {
+  ASSERT_TRUE(Run(OtherCowboyInfo, "2\ry\r2\rn\r\r"));
+  EXPECT_EQ(h.Caller(), kAskNumber + "2\r\n" + kMaryShown + "y\r\n" + kAskNumber + "2\r\n" +
+                            kMaryShown + "n\r\n\r\n" + kPressEnter + "\r\n");
+  const WorkingPlayer& o = h.visit->Opponent;
+  EXPECT_EQ(TrimRight(o.CowboyFirst), "Calamity");
+  EXPECT_EQ(o.Bank, 999);  // copied, though not shown
+}
+
+TEST_F(InfoTest, OtherCowboyInfoRefusesNumbersThatNameNobody) {
+  const std::string kNobody = "\r\n\r\n That Player Doesn't Exist \r\n\r\n" + kPressEnter + "\r\n";
+  const std::string kFree = "\r\n\r\n That Player Doesn't Exist!! \r\n\r\n" + kPressEnter + "\r\n";
+  const struct {
+    std::string answer;
+    const std::string* refusal;  // null: shows Calamity Jane
+  } kCases[] = {
+      {"0", &kNobody},     {"abc", &kNobody},
+      {"5", &kNobody},     {"-1", &kNobody},
+      {"0.5", &kNobody},  // rounds to 0
+      {"12345", &kNobody}, {"99999999999", &kNobody},
+      {"1e40", &kNobody},  {std::string(255, '9'), &kNobody},
+      {"3", &kFree},       {"2.5", nullptr},  // a half goes to the even neighbour
+      {"1.6", nullptr},    {" 2 guns", nullptr},
+  };
+  for (const auto& c : kCases) {
+    h.dir.Remove(kPlayerFile);
+    SetUp();  // a fresh visit for each answer
+    ASSERT_TRUE(Run(OtherCowboyInfo, c.answer + (c.refusal ? "\r\r\r" : "\rn\r\r"))) << c.answer;
+    const std::string shown = c.refusal ? *c.refusal + kAskNumber + "\r\n"
+                                        : kMaryShown + "n\r\n\r\n" + kPressEnter + "\r\n";
+    EXPECT_EQ(h.Caller(), kAskNumber + c.answer + "\r\n" + shown) << c.answer;
+  }
+}
+
+TEST_F(InfoTest, OtherCowboyInfoRoundsAHalfUpToAnEvenNumber) {
+  ASSERT_TRUE(Run(OtherCowboyInfo, "3.5\rn\r\r"));
+  EXPECT_NE(h.Caller().find("Name.............: Black Bart\r\n"
+                            "              Gold.............:-20\r\n"),
+            std::string::npos);
+}
+
+TEST_F(InfoTest, OtherCowboyInfoOfOneselfShowsGainsNotYetSaved) {
+  h.visit->CurrentPlayer.Gold = 150.25;
+  h.visit->CurrentPlayer.GunName = "  Derringer   ";
+  ASSERT_TRUE(Run(OtherCowboyInfo, "1\rn\r\r"));
+  EXPECT_NE(h.Caller().find("              Name.............: Wild Bill\r\n"
+                            "              Gold.............: 150.25\r\n"
+                            "              Quickness........: 1\r\n"
+                            "              Gun..............: Derringer\r\n"),
+            std::string::npos);
+  EXPECT_EQ(h.visit->Opponent.Gold, Real{150.25f});
+  EXPECT_EQ(h.Players()[0].Gold, 100);
+}
+
+TEST_F(InfoTest, AnEmptyAnswerGoesBackAtOnce) {
+  ASSERT_TRUE(Run(OtherCowboyInfo, "\r"));
+  EXPECT_EQ(h.Caller(), kAskNumber + "\r\n");
+}
+
+TEST_F(InfoTest, TheInstructionsGoThroughThePager) {
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "rule " + std::to_string(i) + "\r\n";
+  h.dir.Write("dustm.txt", text);  // the name in any case
+  ASSERT_TRUE(Run(ShowInstructions, "\r\r"));
+  std::string expected = kClear + "\r\n";
+  // The clear screen's line and the blank line count: the pager stops after rule 21.
+  for (int i = 1; i <= 21; ++i) expected += "rule " + std::to_string(i) + "\r\n";
+  expected += "\r\nMore [y/n/c] \r\n\r\n";
+  for (int i = 22; i <= 30; ++i) expected += "rule " + std::to_string(i) + "\r\n";
+  expected += "\r\n" + kPressEnter + "\r\n";
+  EXPECT_EQ(h.Caller(), expected);
+}
+
+TEST_F(InfoTest, MissingInstructionsEndTheVisitInTheErrorTrap) {
+  EXPECT_FALSE(Run(ShowInstructions, ""));
+  EXPECT_EQ(h.status, 1);
+  EXPECT_NE(h.Caller().find("File not found\r\n"), std::string::npos);
+  EXPECT_EQ(h.dir.Read("dustm.err").substr(0, 19), "Dustmarrow ERROR 53");
 }
 
 }  // namespace
