@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
+#include "common/mail.h"
 #include "common/news.h"
+#include "common/player.h"
+#include "tests/support/door_process.h"
 #include "tests/support/game_harness.h"
 
 namespace dustmarrow {
 namespace {
 
 using testing::Cowboy;
+using testing::DoorProcess;
 using testing::DropFile;
 using testing::GameHarness;
+using testing::VisitHarness;
 
 // Whole visits of remote plain-text callers, from the title screen to the closing banner.
 class SequenceTest : public ::testing::Test {
@@ -98,6 +104,135 @@ TEST_F(SequenceTest, ALetterWrittenInOneVisitIsDeliveredInTheNext) {
   EXPECT_EQ(h.dir.Read("news.txt"),
             "12-21-1989 14:05:09 Wild Bill Logged On.... \r\n"
             "12-21-1989 14:05:09 Calamity Jane Logged On.... \r\n");
+}
+
+// ---- The built program, with its caller on a pseudo-terminal ----
+
+// Today as the door writes it, read from the system clock as the door reads it.
+std::string DateToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+  return text + std::string(width - text.size(), ' ');
+}
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  EndToEndTest() {
+    files.dir.Write("OPEN1.ASC", "  the opening picture\r\n");
+    files.dir.Write(kPlayerFile, EncodePlayer(Cowboy("Mary", "Ann Smith", "Calamity", "Jane")));
+  }
+  // Starts the door for a remote plain-text caller.
+  std::unique_ptr<DoorProcess> Call(const std::string& caller) {
+    DropFile drop;
+    drop.caller = caller;
+    drop.graphics = "MONO";
+    DoorProcess::Options options;
+    options.directory = files.dir.Path();
+    options.arguments = {files.WriteDoorFiles(drop)};
+    options.caller_line = true;
+    return std::make_unique<DoorProcess>(options);
+  }
+  // The caller answers `answer` once `prompt` has arrived.
+  static ::testing::AssertionResult Answer(DoorProcess& door, const std::string& prompt,
+                                           const std::string& answer) {
+    if (!door.WaitForCaller(prompt)) {
+      return ::testing::AssertionFailure()
+             << "no '" << prompt << "' for the caller; it got '" << door.CallerBytes()
+             << "', the sysop saw '" << door.SysopBytes() << "'";
+    }
+    door.CallerTypes(answer + "\r");
+    return ::testing::AssertionSuccess();
+  }
+  // The date the door wrote: today, or tomorrow when the visit ran past midnight.
+  static void ExpectWrittenToday(const std::string& date, const std::string& before,
+                                 const std::string& after) {
+    EXPECT_TRUE(date == before || date == after) << date;
+  }
+  VisitHarness files;  // the game directory and the board's door files
+};
+
+TEST_F(EndToEndTest, ANewcomerWritesToACowboyWhoReadsItAtHisNextVisit) {
+  const std::string mary_record = files.dir.Read(kPlayerFile);
+  const std::string first_day = DateToday();
+  {
+    std::unique_ptr<DoorProcess> door = Call("John Smith");
+    ASSERT_TRUE(Answer(*door, "[ Enter To Start ] ", ""));
+    ASSERT_TRUE(Answer(*door, "Press [ENTER] to continue...", ""));
+    ASSERT_TRUE(Answer(*door,
+                       " Hello There a New Cowboy!!! Welcome to the Ol' West\r\n\r\n\r\n"
+                       "                  Use an Alias [y/n]? ",
+                       "n"));
+    ASSERT_TRUE(Answer(*door, " Command? ", "d"));
+    ASSERT_TRUE(Answer(*door,
+                       "                  Cowboy Name.......: John Smith\r\n"
+                       "                  Gold..............: 100\r\n"
+                       "                  Gold in Bank......: 50\r\n"
+                       "                  Quickness.........: 1\r\n",
+                       ""));
+    ASSERT_TRUE(Answer(*door, " Command? ", "p"));
+    ASSERT_TRUE(Answer(*door, "[S]end Mail [L]ist Cowboys? ", "s"));
+    ASSERT_TRUE(Answer(*door, "     Cowboy Number to Send Mail To? ", "1"));
+    ASSERT_TRUE(door->WaitForCaller(" From: John Smith\r\n To:   Calamity Jane\r\n"));
+    ASSERT_TRUE(Answer(*door, "1: ", "Meet me at the saloon at noon."));
+    for (const char* prompt : {"2: ", "3: ", "4: "}) ASSERT_TRUE(Answer(*door, prompt, ""));
+    ASSERT_TRUE(Answer(*door, "5: ", "  -- J.S."));
+    ASSERT_TRUE(Answer(*door, " Send this message [y/n]? ", "y"));
+    ASSERT_TRUE(door->WaitForCaller(" Message Sent....\r\n"));
+    ASSERT_TRUE(Answer(*door, " Command? ", "q"));
+    ASSERT_TRUE(Answer(*door, " Are you Sure [y/n] ", "y"));
+    ASSERT_TRUE(door->WaitForCaller(" Closing Dustmarrow  C r e e k!!\r\n"));
+    EXPECT_EQ(door->WaitForExit(), 0);
+  }
+  const std::string second_day = DateToday();
+
+  const std::string players = files.dir.Read(kPlayerFile);
+  ASSERT_EQ(players.size(), 2 * kPlayerRecordLength);
+  EXPECT_EQ(players.substr(0, kPlayerRecordLength), mary_record);
+  const std::string john = players.substr(kPlayerRecordLength);
+  ExpectWrittenToday(john.substr(0, 10), first_day, second_day);
+  EXPECT_EQ(john.substr(10),
+            Padded("John", 15) + Padded("Smith", 15) + Padded("John", 25) + Padded("Smith", 25) +
+                std::string("\x00\x00\x64\x00\x00\x00\x01\x00\x00\x00", 10) + Padded("none", 30) +
+                std::string("\x2d\x00\x00\x00\x00\x00\x00\x00\x32\x00\x00\x00", 12));
+
+  const std::string mail = files.dir.Read(kMailFile);
+  ASSERT_EQ(mail.size(), kMailRecordLength);
+  ExpectWrittenToday(mail.substr(0, 10), first_day, second_day);
+  EXPECT_EQ(mail.substr(10), Padded("John", 25) + Padded("Smith", 25) + Padded("Mary", 15) +
+                                 Padded("Ann Smith", 15) + Padded("Calamity", 25) +
+                                 Padded("Jane", 25) + Padded("Meet me at the saloon at noon.", 80) +
+                                 std::string(3 * 80, ' ') + Padded("  -- J.S.", 80));
+
+  {
+    std::unique_ptr<DoorProcess> door = Call("Mary Ann Smith");
+    ASSERT_TRUE(Answer(*door, "[ Enter To Start ] ", ""));
+    ASSERT_TRUE(Answer(*door, "Press [ENTER] to continue...", ""));
+    ASSERT_TRUE(door->WaitForCaller(
+        "           From The Dustmarrow Mail # 1\r\n\r\n Date : " + mail.substr(0, 10) +
+        "\r\n From : John Smith\r\n To    : Calamity Jane\r\n\r\n" +
+        Padded("Meet me at the saloon at noon.", 80) + "\r\n"));
+    ASSERT_TRUE(Answer(*door, "Press [ENTER] to continue...", ""));
+    ASSERT_TRUE(Answer(*door, " Command? ", "q"));
+    ASSERT_TRUE(Answer(*door, " Are you Sure [y/n] ", "y"));
+    EXPECT_EQ(door->WaitForExit(), 0);
+  }
+  std::string freed;
+  for (const std::size_t width : {10, 25, 25, 15, 15, 25, 25, 80, 80, 80, 80, 80}) {
+    freed += Padded("@", width);
+  }
+  EXPECT_EQ(files.dir.Read(kMailFile), freed);
+  // Mary's save renews only her date; John's record is as his visit left it.
+  const std::string after = files.dir.Read(kPlayerFile);
+  ExpectWrittenToday(after.substr(0, 10), second_day, DateToday());
+  EXPECT_EQ(after.substr(10, kPlayerRecordLength - 10), mary_record.substr(10));
+  EXPECT_EQ(after.substr(kPlayerRecordLength), john);
 }
 
 }  // namespace
