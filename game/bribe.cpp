@@ -1,8 +1,89 @@
 #include "game/bribe.h"
 
-namespace dustmarrow {
+#include <cstdint>
 
-// Not open yet: the command redraws the menu.
-void BribeIndians(Visit&) {}
+#include "common/numbers.h"
+#include "common/player.h"
+#include "common/random.h"
+
+namespace dustmarrow {
+namespace {
+
+constexpr int kHighestPrice = 10000;
+
+// Asks for the target until the order is placed (true) or the caller names no record (false).
+// The price is never asked again in here.
+bool PlaceOrder(Visit& v) {
+  for (;;) {
+    v.BlankLines(2);
+    v.Send(" We Accept! ", 12);
+    v.BlankLines(2);
+    v.Send(" Please Enter Player Number For Indians to Attack? ", 15);
+    v.Answer(12);
+    // Checked as the rounded number itself, so that one beyond 16 bits (-70000) is out of range
+    // instead of wrapping onto a record.
+    const double target = RoundHalfEven(ReadNumber(v.InputText));
+    if (!(target > 0 && target <= static_cast<double>(v.Players->PlayerCount()))) return false;
+    const auto number = static_cast<std::int64_t>(target);
+    if (number == v.CurrentRecord) {
+      v.SendLine();
+      v.Send(" Not Yourself!!! ", 12);
+      v.BlankLines(2);
+      continue;
+    }
+    PlayerRecord record = v.Players->ReadPlayer(number);
+    if (!IsCowboy(record)) {
+      v.BlankLines(2);
+      v.Send(" That Player Doesn't Exist!! ", 12);
+      v.BlankLines(2);
+      continue;
+    }
+    // The record goes back exactly as read but for the order and the date: written from the
+    // working copy's reals instead, a large amount of the target's gold would lose its last
+    // digits.
+    record.IndiansHired = 1;
+    record.LastOn = v.Today();
+    v.Players->WritePlayer(number, record);
+    v.Opponent = ToWorking(record);
+    return true;
+  }
+}
+
+}  // namespace
+
+void BribeIndians(Visit& v) {
+  WorkingPlayer& cowboy = v.CurrentPlayer;
+  v.ClearScreen();
+  v.SendLine();
+  v.Send("      Bribe The Indians ", 9);
+  v.BlankLines(2);
+  v.Send("  How much gold do you offer? ", 15);
+  v.Answer(12);
+  const int price = RandomWhole(v.Machine().Random(), kHighestPrice + 1);
+  // The offer is a 16-bit whole number; the checks look at the number as typed, so that one
+  // beyond that range meets the refusal its size deserves instead of wrapping.
+  const double offer = RoundHalfEven(ReadNumber(v.InputText));
+  v.SendLine();
+
+  if (offer > static_cast<double>(cowboy.Gold)) {
+    v.SendLine();
+    v.Send("           You Don't Have That Much ", 12);
+    v.BlankLines(2);
+    v.PressEnter();
+    return;
+  }
+  if (price > offer) {
+    v.SendLine();
+    v.Send(" We Need more than that! ", 12);
+    v.BlankLines(2);
+    v.PressEnter();
+    return;
+  }
+  // Only a cowboy who carries more than 32767 gets here with an offer beyond 16 bits; it is
+  // turned away without a word or a payment, as a target out of range is.
+  if (!TypedWhole16(v.InputText)) return;
+
+  if (PlaceOrder(v)) cowboy.Gold -= static_cast<Real>(offer);
+}
 
 }  // namespace dustmarrow

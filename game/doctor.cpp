@@ -1,9 +1,95 @@
 #include "game/doctor.h"
 
-namespace dustmarrow {
+#include <cmath>
 
-// Not open yet: the commands redraw the menu.
-void Heal(Visit&) {}
-void CommitSuicide(Visit&) {}
+#include "common/news.h"
+#include "common/numbers.h"
+#include "common/player.h"
+#include "common/text.h"
+
+namespace dustmarrow {
+namespace {
+
+constexpr Real kGoldPerPoint = 5;
+
+}  // namespace
+
+void Heal(Visit& v) {
+  WorkingPlayer& cowboy = v.CurrentPlayer;
+  v.ClearScreen();
+  v.SendLine();
+  v.Send("               Heal at the Doctors Den ", 12);
+  v.BlankLines(2);
+  v.Send(" Healing Costs 5 Gold Each!", 9);
+  v.BlankLines(2);
+  v.Send(" You have" + AmountText(cowboy.Gold) + " Gold", 14);
+  v.SendLine();
+  if (cowboy.Gold <= 0) {
+    v.SendLine();
+    v.Send(" You Don't Have Any Credits!! ", 9);
+    v.BlankLines(2);
+    v.PressEnter();
+    return;
+  }
+  if (cowboy.Gold < kGoldPerPoint) {
+    v.SendLine();
+    // "atleast" is the game's own spelling.
+    v.Send(" You Need 5 Credits to Heal atleast 1! ", 14);
+    v.BlankLines(2);
+    v.PressEnter();
+    return;
+  }
+
+  const Real most = std::floor(cowboy.Gold / kGoldPerPoint);
+  v.Send("                 How many would you like? ", 12);
+  v.SendLine();
+  v.Send("           You May Heal upto ", 15);
+  v.Send("[", 10);
+  v.Send(PlainNumberText(most), 13);
+  v.Send("] ", 10);
+  v.SendLine();
+  v.Send("                  -=> ", 9);
+  v.Answer(11);
+  v.SendLine();
+
+  // Fractions are sold at the same rate; a number too large for a real is infinite, and so more
+  // than anyone may buy.
+  const Real points = ToReal(ReadNumber(v.InputText));
+  if (points == 0) return;
+  if (points > 0 && points <= most) {
+    cowboy.Gold -= kGoldPerPoint * points;
+    cowboy.Strength += points;
+    return;
+  }
+  v.SendLine();
+  v.Send(" You Can't Heal That Much!! ", 12);
+  v.BlankLines(2);
+  v.PressEnter();
+}
+
+void CommitSuicide(Visit& v) {
+  // On the menu's screen, without clearing it.
+  v.Send("                   Commit Suicide! ", 15);
+  v.BlankLines(2);
+  v.Send(" Are you VERY SURE [y/n] ", 12);
+  v.Answer(11);
+  if (v.Choice() != "Y") return;
+
+  WorkingPlayer& cowboy = v.CurrentPlayer;
+  AppendNews(v.GameDirectory(),
+             JoinNames(cowboy.CowboyFirst, cowboy.CowboyLast) + " Committed Suicide");
+  // The free slot. IndiansHired stays as it is: an order placed against this cowboy is still
+  // carried out on the record.
+  const std::string free_mark(FreeMark);
+  cowboy.CowboyFirst = cowboy.CowboyLast = free_mark;
+  cowboy.UserFirst = cowboy.UserLast = free_mark;
+  cowboy.GunName = free_mark;
+  cowboy.Quickness = 0;
+  cowboy.Strength = 0;
+  cowboy.Gold = 0;
+  cowboy.GunStrength = 0;
+  cowboy.Bank = 0;
+  v.ExitToBBS();
+}
 
 }  // namespace dustmarrow

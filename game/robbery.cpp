@@ -1,8 +1,94 @@
 #include "game/robbery.h"
 
-namespace dustmarrow {
+#include "common/news.h"
+#include "common/numbers.h"
+#include "common/random.h"
+#include "common/text.h"
 
-// Not open yet: the command redraws the menu.
-void RobBank(Visit&) {}
+namespace dustmarrow {
+namespace {
+
+// The sheriff's draw runs from 0 to 50; this and below, the robber is caught.
+constexpr int kCaughtAtMost = 40;
+constexpr int kMostLoot = 25000;
+
+[[noreturn]] void Jail(Visit& v) {
+  v.Send("                 The sheriff comes in immediatly ", 15);
+  v.BlankLines(2);
+  v.Send("         You takes you to jail, and takes away all items", 9);
+  v.SendLine();
+  v.Send("              including your gun and everything else!!", 9);
+  v.SendLine();
+  AppendNews(v.GameDirectory(), "Got Caught Robbing The Bank!!");
+  WorkingPlayer& cowboy = v.CurrentPlayer;
+  cowboy.Gold = 0;
+  cowboy.Strength = 0;
+  cowboy.GunName = "none";
+  cowboy.GunStrength = 0;
+  v.SendLine();
+  v.Send("Press ", 15);
+  v.Send("[", 12);
+  v.Send("ENTER", 9);
+  v.Send("]", 12);
+  v.Send(" To Continue.. ", 15);
+  v.ReadLine();
+  // ExitToBBS stores the cowboy as the jail left him.
+  v.ExitToBBS();
+}
+
+}  // namespace
+
+void RobBank(Visit& v) {
+  v.ClearScreen();
+  if (v.RobAllowance <= 0) {
+    v.SendLine();
+    // Deliberately without a colour of its own: it shows in whatever colour is current.
+    v.Line("        You may only rob the bank once every time in!! ");
+    v.SendLine();
+    v.PressEnter();
+    return;
+  }
+  // Checked before the attempt is counted: a cowboy without a gun may come back armed.
+  if (TrimRight(v.CurrentPlayer.GunName) == "none") {
+    v.SendLine();
+    v.Send("        You Must have a gun to rob the bank!!! ", 12);
+    v.BlankLines(2);
+    v.PressEnter();
+    return;
+  }
+  // Reaching the question uses the visit's attempt, whatever the answer.
+  --v.RobAllowance;
+
+  v.BlankLines(2);
+  v.Send("                         The Dustmarrow Bank", 9);
+  v.BlankLines(2);
+  v.Send("               Are you sure you wish to rob it [y/n]? ", 15);
+  v.Answer(12);
+  if (v.Choice() != "Y") return;
+
+  v.ClearScreen();
+  v.SendLine();
+  v.Send("                       The customers go crazy!", 12);
+  v.BlankLines(2);
+  v.Send("            They immediatly put their hands up in the air! ", 9);
+  v.BlankLines(2);
+
+  RandomSource& random = v.Machine().Random();
+  const int sheriff = RandomWhole(random, 51);
+  const int loot = RandomWhole(random, kMostLoot + 1);
+  if (sheriff <= kCaughtAtMost) Jail(v);
+
+  v.SendLine();
+  v.Send("         Nobody really recognizes you and you get as much gold", 9);
+  v.SendLine();
+  v.Send("       as possible!", 9);
+  v.BlankLines(2);
+  v.Send("   You Stole", 12);
+  v.Send(AmountText(loot), 14);
+  v.Send(" gold!!", 12);
+  v.BlankLines(2);
+  v.CurrentPlayer.Gold += static_cast<Real>(loot);
+  v.PressEnter();
+}
 
 }  // namespace dustmarrow
