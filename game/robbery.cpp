@@ -13,6 +13,7 @@ constexpr int kCaughtAtMost = 40;
 constexpr int kMostLoot = 25000;
 
 [[noreturn]] void Jail(Visit& v) {
+  // "immediatly" and "You takes you" are the game's own words, kept as callers know them.
   v.Send("                 The sheriff comes in immediatly ", 15);
   v.BlankLines(2);
   v.Send("         You takes you to jail, and takes away all items", 9);
