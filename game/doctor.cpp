@@ -33,7 +33,7 @@ void Heal(Visit& v) {
   }
   if (cowboy.Gold < kGoldPerPoint) {
     v.SendLine();
-    // "atleast" is the game's own spelling.
+    // Deliberately "atleast": the game's own spelling.
     v.Send(" You Need 5 Credits to Heal atleast 1! ", 14);
     v.BlankLines(2);
     v.PressEnter();
@@ -41,6 +41,7 @@ void Heal(Visit& v) {
   }
 
   const Real most = std::floor(cowboy.Gold / kGoldPerPoint);
+  // "upto", like "atleast", is the game's own spelling.
   v.Send("                 How many would you like? ", 12);
   v.SendLine();
   v.Send("           You May Heal upto ", 15);
