@@ -1,0 +1,75 @@
+// cmake --install as a sysop runs it: the programs, the default data, the manual pages and the
+// guide land where the guide says, and the installed gun tool reads the installed price list.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/install/install_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace dustmarrow {
+namespace {
+
+using testing::BuildDirectory;
+using testing::ProgramResult;
+using testing::ReadFileBytes;
+using testing::RunProgram;
+using testing::SourceDirectory;
+using testing::TempDir;
+
+std::vector<std::string> Names(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Installation, PutsEverythingASysopNeedsUnderThePrefix) {
+  TempDir prefix;
+  const ProgramResult installed = RunProgram(
+      DUSTMARROW_CMAKE,
+      {"--install", BuildDirectory().string(), "--prefix", prefix.Path().string()}, ".", 240);
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+
+  EXPECT_EQ(Names(prefix / "bin"),
+            (std::vector<std::string>{"dustguns", "dustmaint", "dustmarrow"}));
+  for (const std::string& program : Names(prefix / "bin")) {
+    struct stat status {};
+    ASSERT_EQ(::stat((prefix / "bin" / program).c_str(), &status), 0);
+    EXPECT_TRUE(status.st_mode & S_IXOTH) << program;
+  }
+
+  const std::filesystem::path data = prefix / "share" / "dustmarrow";
+  EXPECT_EQ(Names(data), (std::vector<std::string>{"DUSTM.TXT", "OPEN1.ANS", "OPEN1.ASC",
+                                                   "guns.dat", "guns.txt"}));
+  for (const char* name : {"DUSTM.TXT", "OPEN1.ANS", "OPEN1.ASC", "guns.txt"}) {
+    EXPECT_EQ(ReadFileBytes(data / name), ReadFileBytes(SourceDirectory() / "data" / name)) << name;
+  }
+  EXPECT_EQ(Names(prefix / "share" / "man" / "man6"),
+            (std::vector<std::string>{"dustguns.6", "dustmaint.6", "dustmarrow.6"}));
+
+  const std::filesystem::path doc = prefix / "share" / "doc" / "dustmarrow";
+  EXPECT_EQ(ReadFileBytes(doc / "README.md"), ReadFileBytes(SourceDirectory() / "README.md"));
+  for (const char* example : {"door-info.txt", "drop-file.txt", "COM3.DEF", "run-door.sh",
+                              "dustmaint.service", "dustmaint.timer"}) {
+    EXPECT_EQ(ReadFileBytes(doc / "examples" / example),
+              ReadFileBytes(SourceDirectory() / "examples" / example))
+        << example;
+  }
+  EXPECT_FALSE(std::filesystem::exists(doc / "examples" / ".gitattributes"));
+
+  // The installed tool reads the installed list back as the text it was built from.
+  const ProgramResult listed =
+      RunProgram(prefix / "bin" / "dustguns", {"list", (data / "guns.dat").string()});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(testing::GunLines(listed.out), testing::GunLines(ReadFileBytes(data / "guns.txt")));
+}
+
+}  // namespace
+}  // namespace dustmarrow
