@@ -1,7 +1,7 @@
 // dustguns: the sysop's tool for the gun shop's price list. It lists a guns.dat as text and builds
 // a guns.dat from such text, so that the guns can be changed with any text editor.
 //
-//   dustguns list GUNS.DAT              the list on standard output, in the text form below
+//   dustguns list GUNS.DAT              the list on standard output, in the text form of gun_list.h
 //   dustguns check GUNS.TXT             reports what is wrong with a list, writes nothing
 //   dustguns build GUNS.TXT GUNS.DAT    writes GUNS.DAT from the list
 //

@@ -68,36 +68,40 @@ std::string Rect(int x, int y, int width, int height, const char* colour, const 
 
 // The block characters of code page 437, drawn as shapes: full, lower half, left half, right
 // half, upper half, and the three shades.
-bool DrawBlock(const ScreenCell& cell, int x, int y, std::string& out) {
+bool IsBlock(unsigned char byte) {
+  return (byte >= 219 && byte <= 223) || (byte >= 176 && byte <= 178);
+}
+
+void DrawBlock(const ScreenCell& cell, int x, int y, std::string& out) {
   const char* colour = kPalette[cell.foreground];
   const int half_height = kCellHeight / 2;
   switch (cell.byte) {
     case 219:
       out += Rect(x, y, kCellWidth, kCellHeight, colour);
-      return true;
+      break;
     case 220:
       out += Rect(x, y + half_height, kCellWidth, kCellHeight - half_height, colour);
-      return true;
+      break;
     case 221:
       out += Rect(x, y, 5, kCellHeight, colour);
-      return true;
+      break;
     case 222:
       out += Rect(x + 4, y, kCellWidth - 4, kCellHeight, colour);
-      return true;
+      break;
     case 223:
       out += Rect(x, y, kCellWidth, half_height, colour);
-      return true;
+      break;
     case 176:
       out += Rect(x, y, kCellWidth, kCellHeight, colour, " fill-opacity=\"0.25\"");
-      return true;
+      break;
     case 177:
       out += Rect(x, y, kCellWidth, kCellHeight, colour, " fill-opacity=\"0.5\"");
-      return true;
+      break;
     case 178:
       out += Rect(x, y, kCellWidth, kCellHeight, colour, " fill-opacity=\"0.75\"");
-      return true;
+      break;
     default:
-      return false;
+      break;
   }
 }
 
@@ -303,7 +307,8 @@ std::string ScreenToSvg(const TerminalScreen& screen, int rows) {
     // Then the characters: blocks as shapes, text in runs of one colour.
     for (int column = 0; column < screen.Columns();) {
       const ScreenCell& cell = screen.At(row, column);
-      if (cell.byte == ' ' || DrawBlock(cell, column * kCellWidth, y, out)) {
+      if (cell.byte == ' ' || IsBlock(cell.byte)) {
+        if (cell.byte != ' ') DrawBlock(cell, column * kCellWidth, y, out);
         ++column;
         continue;
       }
@@ -311,9 +316,7 @@ std::string ScreenToSvg(const TerminalScreen& screen, int rows) {
       int end = column;
       while (end < screen.Columns()) {
         const ScreenCell& next = screen.At(row, end);
-        if (next.foreground != cell.foreground) break;
-        std::string ignored;
-        if (next.byte != ' ' && DrawBlock(next, 0, 0, ignored)) break;
+        if (next.foreground != cell.foreground || IsBlock(next.byte)) break;
         text += Cp437ToUtf8()[next.byte];
         ++end;
       }

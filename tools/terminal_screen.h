@@ -54,8 +54,8 @@ class TerminalScreen {
   std::string sequence_;
 };
 
-// The screen as an SVG picture, one cell 9 by 18 units as on the PC's text screen; the block
-// characters are drawn as shapes so that the picture does not depend on the viewer's fonts.
+// The screen as an SVG picture, one cell 9 by 18 units; the block characters are drawn as shapes,
+// so that the picture does not depend on the viewer's fonts.
 std::string ScreenToSvg(const TerminalScreen& screen, int rows);
 
 }  // namespace dustmarrow
