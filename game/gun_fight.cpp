@@ -1,8 +1,182 @@
+// The challenge: the checks that keep an unarmed or exhausted cowboy out, the Gun Fight screen,
+// the choice of the opponent, his stats card and the confirmation.
 #include "game/gun_fight.h"
 
-namespace dustmarrow {
+#include <optional>
+#include <string>
+#include <vector>
 
-// Not open yet: the command redraws the menu.
-void GunFight(Visit&) {}
+#include "common/numbers.h"
+#include "common/text.h"
+#include "game/gun_fight_steps.h"
+#include "game/info.h"
+
+namespace dustmarrow {
+namespace {
+
+constexpr std::size_t kCardColumn = 25;
+
+// A refusal of the checks: its message, then back to the menu after Enter.
+void Refuse(Visit& v, const char* message) {
+  v.Send(message, 12);
+  v.SendLine();
+  v.Line();
+  v.PressEnter();
+}
+
+bool IsFreedName(std::string_view name) {
+  return Trim(name) == FreeMark;
+}
+
+void ShowStatsCard(Visit& v) {
+  const WorkingPlayer& me = v.CurrentPlayer;
+  const WorkingPlayer& him = v.Opponent;
+  v.Line();
+  v.ClearScreen();
+  v.Send("                         Cowboy's Stats", 9);
+  v.SendLine();
+  v.Send(std::string(78, '-'), 10);
+  v.SendLine();
+
+  const std::string name = " Name........: ";
+  const std::string gold = " Gold........: ";
+  const std::string quickness = " Quickness...: ";
+  const std::string gun = " Gun.........: ";
+  const std::string strength = " Strength....: ";
+  const std::string gun_strength = " Gun Strength: ";
+  const std::vector<std::vector<std::string>> rows = {
+      CardRowLines(name + JoinNames(me.CowboyFirst, me.CowboyLast),
+                   name + JoinNames(him.CowboyFirst, him.CowboyLast)),
+      CardRowLines(gold + PlainNumberText(me.Gold), gold + PlainNumberText(him.Gold)),
+      CardRowLines(quickness + PlainNumberText(me.Quickness),
+                   quickness + PlainNumberText(him.Quickness)),
+      CardRowLines(gun + std::string(TrimRight(me.GunName)),
+                   gun + std::string(TrimRight(him.GunName))),
+      CardRowLines(strength + PlainNumberText(me.Strength),
+                   strength + PlainNumberText(him.Strength)),
+      CardRowLines(gun_strength + PlainNumberText(me.GunStrength), " Gun Strength: Unknown!"),
+  };
+  bool first = true;
+  for (const std::vector<std::string>& row : rows) {
+    for (const std::string& line : row) {
+      // The first line sets colour 9; the rest are sent whole and keep it.
+      if (first) {
+        v.Send(line, 9);
+        v.SendLine();
+        first = false;
+      } else {
+        v.Line(line);
+      }
+    }
+  }
+  v.Line(" ");
+}
+
+// The confirmation; false when the attacker thinks better of it.
+bool Confirmed(Visit& v, Fight& fight) {
+  v.Line(" ");
+  v.Send("                      Attack This Cowboy [y/n]: ", 15);
+  v.Answer(12);
+  if (v.Choice() == "N") return false;
+  v.Line(" ");
+  fight.StartStrength = v.CurrentPlayer.Strength;
+  return true;
+}
+
+}  // namespace
+
+void ChoiceLine(Visit& v, std::string_view indent, std::string_view key, std::string_view rest,
+                int bracket_colour, int text_colour) {
+  v.Send(indent, bracket_colour);
+  v.Send(key, text_colour);
+  v.Send("]", bracket_colour);
+  v.Send(rest, text_colour);
+  v.SendLine();
+}
+
+std::vector<std::string> CardRowLines(const std::string& left, const std::string& right) {
+  if (left.size() <= kCardColumn) return {PadRight(left, kCardColumn) + right};
+  return {left, std::string(kCardColumn, ' ') + right};
+}
+
+void GunFight(Visit& v) {
+  const WorkingPlayer& me = v.CurrentPlayer;
+  v.ClearScreen();
+  v.Line();
+  if (TrimRight(me.GunName) == "none") {
+    v.Line();
+    Refuse(v, "  You need a gun to fight another cowboy!! ");
+    return;
+  }
+  if (me.Strength == 0) {
+    v.Line(" ");
+    Refuse(v, " You don't have enough Strength to attack anyone!! ");
+    return;
+  }
+  if (me.GunStrength == 0) {
+    v.Line(" ");
+    Refuse(v, " No Hit Status and a weapon... Crazy People.. ");
+    return;
+  }
+
+  v.ClearScreen();
+  v.Line();
+  v.Send("                              Gun Fight ", 12);
+  v.SendLine();
+  v.Line();
+  ChoiceLine(v, "                        [", "F", "ight A Cowboy", 14, 12);
+  ChoiceLine(v, "                        [", "L", "ist Players", 14, 12);
+  ChoiceLine(v, "                        [", "D", "uel a Cowboy", 14, 12);
+  v.Line();
+  v.Send("                     -=> ", 15);
+  v.Answer(9);
+
+  Fight fight;
+  const std::string choice = v.Choice();
+  if (choice == "L") {
+    ListCowboys(v);
+  } else if (choice == "F" || choice == "D") {
+    fight.FightKind = choice == "F" ? FightType::Drawn : FightType::Duel;
+    ChooseOpponent(v, fight);
+  }
+}
+
+void ChooseOpponent(Visit& v, Fight& fight) {
+  std::int64_t number = 0;
+  for (;;) {
+    v.BlankLines(2);
+    v.Send("       Enter Cowboy NUMBER to Attack? ", 15);
+    const std::string& answer = v.Answer(12);
+    if (answer.empty()) return;
+    // A number too large for a cowboy number names nobody: it is refused like one past the end.
+    const std::optional<std::int16_t> typed = TypedWhole16(answer);
+    number = typed ? *typed : -1;
+    if (number == 0) return;
+    if (number != v.CurrentRecord) break;
+    v.Line();
+    Refuse(v, " You can't attack yourself!! ");
+  }
+  if (number < 1 || number > v.Players->PlayerCount()) {
+    v.BlankLines(2);
+    Refuse(v, " That cowboy doesn't exist!! ");
+    return;
+  }
+  v.OpponentRecord = number;
+  v.Opponent = ToWorking(v.Players->ReadPlayer(number));
+  v.ClearScreen();
+
+  if (IsFreedName(v.Opponent.CowboyFirst) || IsFreedName(v.Opponent.CowboyLast)) {
+    v.BlankLines(2);
+    Refuse(v, "              That Cowboy doesn't exist!! ");
+    return;
+  }
+  ShowStatsCard(v);
+  if (!Confirmed(v, fight)) return;
+  if (fight.FightKind == FightType::Duel) {
+    DuelScreen(v, fight);
+  } else {
+    DrawScreen(v, fight);
+  }
+}
 
 }  // namespace dustmarrow

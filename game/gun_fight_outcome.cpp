@@ -1,0 +1,225 @@
+// The endings of a gun fight: the win, the loss, the break-off between rounds and the flight
+// before the first shot, with the spoils, the records, the opponent's notice and the news.
+//
+// Every ending that stores anything stores it all (notice, news, both records, in the game's
+// order) before it shows the outcome or waits for Enter. The caller sees the same screens either
+// way, but a hang-up, an idle caller or the time limit in the middle of those screens can no
+// longer leave the winner's spoils saved while the beaten opponent keeps his gold and gun, or let
+// a loser walk away with his own.
+#include <cmath>
+#include <string>
+
+#include "common/mail.h"
+#include "common/news.h"
+#include "common/numbers.h"
+#include "common/text.h"
+#include "game/gun_fight_steps.h"
+
+namespace dustmarrow {
+namespace {
+
+std::string AttackerName(const Visit& v) {
+  return JoinNames(v.CurrentPlayer.CowboyFirst, v.CurrentPlayer.CowboyLast);
+}
+
+std::string OpponentName(const Visit& v) {
+  return JoinNames(v.Opponent.CowboyFirst, v.Opponent.CowboyLast);
+}
+
+Real Plus(Real value, double amount) {
+  return ToReal(static_cast<double>(value) + amount);
+}
+
+// The winner takes the loser's gun only when it is the stronger one; his own old gun is lost.
+bool TakeGun(WorkingPlayer& winner, WorkingPlayer& loser) {
+  if (!(winner.GunStrength < loser.GunStrength)) return false;
+  winner.GunName = std::string(TrimRight(loser.GunName));
+  winner.GunStrength = loser.GunStrength;
+  loser.GunName = "none";
+  loser.GunStrength = 0;
+  return true;
+}
+
+}  // namespace
+
+void WinFight(Visit& v, Fight& fight) {
+  WorkingPlayer& me = v.CurrentPlayer;
+  WorkingPlayer& him = v.Opponent;
+
+  // Only a winner who was not already the quicker one gains a point.
+  const bool quickness_gained = !(me.Quickness > him.Quickness);
+  if (quickness_gained) me.Quickness = Plus(me.Quickness, 1);
+  if (me.Strength <= 0) me.Strength = 5;
+  me.Strength = Plus(me.Strength, fight.StrengthTaken);
+  const bool gun_taken = TakeGun(me, him);
+  fight.GoldTaken = him.Gold;
+  me.Gold = Plus(me.Gold, fight.GoldTaken);
+  SendFightNotice(v, fight, NoticeType::AttackerWon);
+  // The trailing blank has always been part of this news line.
+  AppendNews(v.GameDirectory(), AttackerName(v) + " Wasted " + OpponentName(v) + " in gunfight! ");
+  ResetBeaten(him);
+  StoreFighters(v);
+
+  v.ClearScreen();
+  v.Line();
+  v.Send("           You Defeated ", 14);
+  v.Send(OpponentName(v), 12);
+  v.Send(" in", 14);
+  v.Send(AmountText(fight.RoundCount), 10);
+  v.Send(" Rounds!! ", 14);
+  v.SendLine();
+  v.Line();
+  v.Send("             You Stole ", 14);
+  v.Send(PlainNumberText(fight.StrengthTaken), 12);
+  v.Send(" Strength!!!!! ", 14);
+  v.SendLine();
+  v.Line();
+  if (quickness_gained) {
+    v.Send("                You Increase 1 Quickness Point ", 11);
+    v.Send(AmountText(fight.StrengthTaken), 12);
+    v.Send(" Power!! ", 11);
+    v.SendLine();
+  }
+  if (gun_taken) {
+    v.Line();
+    v.Send("        You Stole a ", 14);
+    v.Send(TrimRight(me.GunName), 13);
+    v.SendLine();
+  }
+  v.Line();
+  v.Send("             You Stole", 14);
+  v.Send(AmountText(fight.GoldTaken), 12);
+  v.Send(" Gold!!!", 14);
+  v.SendLine();
+  v.Line();
+  v.PressEnter();
+}
+
+void LoseFight(Visit& v, Fight& fight) {
+  WorkingPlayer& me = v.CurrentPlayer;
+  WorkingPlayer& him = v.Opponent;
+
+  TakeGun(him, me);
+  fight.GoldTaken = me.Gold;
+  him.Gold = Plus(him.Gold, fight.GoldTaken);
+  him.Strength = Plus(him.Strength, fight.StrengthTaken);
+  // Unlike a winning attacker, the winning opponent always gains the point.
+  him.Quickness = Plus(him.Quickness, 1);
+  SendFightNotice(v, fight, NoticeType::AttackerLost);
+  // This stores the attacker with his gold still on him; the save at the exit below corrects it.
+  StoreFighters(v);
+  AppendNews(v.GameDirectory(),
+             AttackerName(v) + " Was Wasted By " + OpponentName(v) + " in gunfight!");
+  ResetBeaten(me);
+
+  v.ClearScreen();
+  v.Line();
+  v.Send(" You lost the gun fight! The damage is tooo much for you ", 12);  // "tooo" as always
+  v.SendLine();
+  v.Send("to handle!!!", 12);
+  v.Send(" Good Luck Some Other Time!!! ", 9);
+  v.SendLine();
+  v.Line(" ");
+  v.PressEnter();
+  v.Line();
+  v.ExitToBBS();
+}
+
+void BreakOff(Visit& v, Fight& fight) {
+  SendFightNotice(v, fight, NoticeType::AttackerRanOff);
+  StoreFighters(v);
+  v.PressEnter();
+}
+
+void RunAway(Visit& v, Fight& fight) {
+  WorkingPlayer& me = v.CurrentPlayer;
+  v.ClearScreen();
+  v.Line(" ");
+  const int w = RandomWhole(v.Machine().Random(), 11);
+  if (w > 5) {
+    v.Send(" You Ran off safely!!! ", 15);
+    v.SendLine();
+    v.Line();
+    v.PressEnter();
+    return;
+  }
+  fight.StrengthTaken =
+      ToReal(static_cast<double>(v.Opponent.Quickness) * 10 + static_cast<double>(w) * 5 + 5);
+  v.Send(" The Enemy Comes From Behind!!! ", 12);
+  v.SendLine();
+  v.Send("    A Counter Attack knocks You Down By", 12);
+  v.Send(AmountText(fight.StrengthTaken), 10);
+  v.Send(" Strength!!!", 12);
+  v.SendLine();
+  AppendNews(v.GameDirectory(), AttackerName(v) + " Ran from " + OpponentName(v) + " And Lost" +
+                                    AmountText(fight.StrengthTaken));
+  // Nothing else is written: a survivor's loss waits in CurrentPlayer for his next save.
+  me.Strength = Plus(me.Strength, -static_cast<double>(fight.StrengthTaken));
+  v.Line();
+  v.PressEnter();
+  if (me.Strength <= 0) LoseFight(v, fight);
+}
+
+void ResetBeaten(WorkingPlayer& cowboy) {
+  cowboy.Gold = 15;
+  // Never below 1: the damage formulas divide by the attacker's Quickness. This also mends a
+  // damaged record whose Quickness was 0 or below to begin with.
+  cowboy.Quickness = Plus(cowboy.Quickness, -1);
+  if (cowboy.Quickness < 1) cowboy.Quickness = 1;
+  cowboy.Strength = 8;
+}
+
+void StoreFighters(Visit& v) {
+  // The opponent's own LastOn goes back as it was read: a fight is not a visit of his.
+  v.Players->WritePlayer(v.OpponentRecord, ToRecord(v.Opponent, v.Opponent.LastOn));
+  v.SavePlayer();
+}
+
+MailRecord FightNotice(Visit& v, const Fight& fight) {
+  MailRecord notice;
+  notice.SentOn = v.Today();
+  notice.FromFirst = "Dustmarrow";
+  notice.FromLast = "Central";
+  notice.ToUserFirst = v.Opponent.UserFirst;
+  notice.ToUserLast = v.Opponent.UserLast;
+  notice.ToCowboyFirst = v.Opponent.CowboyFirst;
+  notice.ToCowboyLast = v.Opponent.CowboyLast;
+  const std::string attacker = AttackerName(v);
+  // The texts are fixed: the won notice speaks of "your gun" and the lost one of "His Gun"
+  // whether or not a gun changed hands.
+  switch (fight.NoticeKind) {
+    case NoticeType::AttackerWon:
+      notice.Line1 =
+          attacker + " Wasted you in" + AmountText(fight.RoundCount) + " Rounds of Combat";
+      notice.Line2 = "        He Stole" + AmountText(fight.GoldTaken) + " Gold and your gun!";
+      notice.Line3 = " ";
+      notice.Line4 = "                   REVENGE TIME, heh?";
+      notice.Line5 = " ";
+      break;
+    case NoticeType::AttackerLost:
+      notice.Line1 = attacker + " Attacked You Stunningly!!";
+      notice.Line2 = "                  You Stole His Gun";
+      notice.Line3 = "  You stole" + AmountText(fight.GoldTaken) + " Gold And" +
+                     AmountText(fight.StrengthTaken) + " Strength From him!!";
+      notice.Line4 = "              You wasted the Idiot Cowboy";
+      notice.Line5 = " ";
+      break;
+    case NoticeType::AttackerRanOff:
+      notice.Line1 = attacker + " Attacked You Stunningly!!";
+      notice.Line2 = " ";
+      notice.Line3 = "       You Took a Little Damage Here and There";
+      notice.Line4 = " ";
+      notice.Line5 = "                  REVENGE TIME, heh?";
+      break;
+  }
+  return notice;
+}
+
+void SendFightNotice(Visit& v, Fight& fight, NoticeType kind) {
+  fight.NoticeKind = kind;
+  const MailRecord notice = FightNotice(v, fight);
+  const MailSlot slot = FindMailSlot(*v.Mail);
+  v.Mail->Write(slot.number, EncodeMail(notice));
+}
+
+}  // namespace dustmarrow

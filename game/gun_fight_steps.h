@@ -1,0 +1,93 @@
+// The steps of a gun fight, shared by its three source files and by their tests: the challenge
+// (gun_fight.cpp), the exchange of fire (gun_fight_fire.cpp) and the four endings
+// (gun_fight_outcome.cpp).
+//
+// A fight lives in one `Fight` value from the challenge to its ending; the opponent himself is
+// the visit's `Opponent`, read from record `OpponentRecord`. Nothing is written to any file until
+// an ending runs: a visit that ends before then leaves the opponent's record as it was and the
+// attacker as the exits save him. Once an ending runs, it stores both cowboys, the notice and the
+// news before it waits for the caller, so that a caller who hangs up on the outcome neither keeps
+// the spoils twice nor escapes a loss.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/mail.h"
+#include "common/numbers.h"
+#include "common/player.h"
+#include "common/random.h"
+#include "door/visit.h"
+
+namespace dustmarrow {
+
+enum class FightType { Drawn, Duel };
+enum class NoticeType { AttackerWon, AttackerLost, AttackerRanOff };
+
+struct Fight {
+  FightType FightKind = FightType::Drawn;
+  int RageBonus = 0;
+  bool EvenQuickness = false;
+  int RoundCount = 0;
+  Real OpponentStartStrength = 0;
+  Real StartStrength = 0;
+  Real StrengthTaken = 0;
+  Real GoldTaken = 0;
+  NoticeType NoticeKind = NoticeType::AttackerWon;
+};
+
+// ---- The challenge ----
+
+// A choice line of the fight's screens: the indent ending in "[" and the "]" in one colour, the
+// key and the rest of the word in another.
+void ChoiceLine(Visit& v, std::string_view indent, std::string_view key, std::string_view rest,
+                int bracket_colour, int text_colour);
+
+// Asks for the opponent's number, shows the stats card and the confirmation, and goes on into
+// the draw or duel screen; returns to the menu on every path that does not end the visit.
+void ChooseOpponent(Visit& v, Fight& fight);
+
+// The lines of one row of the stats card: the left entry padded to 25 columns and the right entry
+// after it; a left entry too long for its column gets a line of its own, and the right entry
+// follows on the next line in its usual column.
+std::vector<std::string> CardRowLines(const std::string& left, const std::string& right);
+
+// ---- The exchange of fire ----
+
+// INT(RND x range) for the real ranges of the fight's rolls: the floor, also of negative values.
+double Roll(RandomSource& random, double range);
+
+// One cowboy's numbers as the damage formulas see them.
+struct Gunman {
+  double Quickness = 0;
+  double GunStrength = 0;
+};
+
+// D, the damage of the attacker's hit (attack roll `a` above the opponent's guard roll `e`), and
+// D2, the damage of the opponent's hit (attack roll `c` above the attacker's guard roll `b`).
+double AttackerDamage(double a, double e, const Gunman& attacker, const Gunman& opponent);
+double OpponentDamage(double c, double b, const Gunman& attacker, const Gunman& opponent);
+
+void DrawScreen(Visit& v, Fight& fight);
+// One round of a drawn fight, its fall check included; false when an ending has run.
+bool FightRound(Visit& v, Fight& fight);
+void DuelScreen(Visit& v, Fight& fight);
+void DuelShot(Visit& v, Fight& fight);
+
+// ---- The endings ----
+
+void WinFight(Visit& v, Fight& fight);
+[[noreturn]] void LoseFight(Visit& v, Fight& fight);
+void BreakOff(Visit& v, Fight& fight);
+void RunAway(Visit& v, Fight& fight);
+
+// What a beaten cowboy keeps.
+void ResetBeaten(WorkingPlayer& cowboy);
+// The opponent at his record with his own LastOn, then the attacker through SavePlayer.
+void StoreFighters(Visit& v);
+// The notice of kind `fight.NoticeKind` that the opponent finds in his mail.
+MailRecord FightNotice(Visit& v, const Fight& fight);
+void SendFightNotice(Visit& v, Fight& fight, NoticeType kind);
+
+}  // namespace dustmarrow

@@ -1,0 +1,274 @@
+// The challenge: the three checks, the Gun Fight screen, the opponent's number, the stats card
+// and the confirmation. None of it writes a file.
+#include <gtest/gtest.h>
+
+#include "tests/game/gun_fight_fixture.h"
+
+namespace dustmarrow {
+namespace {
+
+using testing::Cowboy;
+using testing::FreeSlot;
+using testing::GunFightTest;
+using testing::kClear;
+using testing::kPressEnter;
+
+const std::string kGunFightScreen = kClear +
+                                    "\r\n"
+                                    "                              Gun Fight \r\n"
+                                    "\r\n"
+                                    "                        [F]ight A Cowboy\r\n"
+                                    "                        [L]ist Players\r\n"
+                                    "                        [D]uel a Cowboy\r\n"
+                                    "\r\n"
+                                    "                     -=> ";
+const std::string kAskNumber = "\r\n\r\n       Enter Cowboy NUMBER to Attack? ";
+const std::string kDrawScreenTop = kClear + "                       You Get to Draw Now!\r\n";
+
+class ChallengeTest : public GunFightTest {
+ protected:
+  // Nothing of an abandoned or refused challenge reaches a file.
+  void ExpectNothingWritten() const {
+    EXPECT_EQ(h.dir.Read(kPlayerFile), players_at_start);
+    EXPECT_TRUE(h.Letters().empty());
+    EXPECT_EQ(News(), "");
+  }
+};
+
+TEST_F(ChallengeTest, TheFirstFailingCheckRefusesTheFight) {
+  struct Case {
+    const char* gun;
+    float strength;
+    float gun_strength;
+    std::string shown;
+  } const cases[] = {
+      {"none", 45, 5, "\r\n  You need a gun to fight another cowboy!! \r\n"},
+      {"none  ", 0, 0, "\r\n  You need a gun to fight another cowboy!! \r\n"},
+      {"Colt", 0, 0, " \r\n You don't have enough Strength to attack anyone!! \r\n"},
+      {"Colt", 0.25f, 0, " \r\n No Hit Status and a weapon... Crazy People.. \r\n"},
+      {"Colt", -3, 0, " \r\n No Hit Status and a weapon... Crazy People.. \r\n"},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    h.ClearCaller();
+    h.visit->CurrentPlayer.GunName = c.gun;
+    h.visit->CurrentPlayer.Strength = c.strength;
+    h.visit->CurrentPlayer.GunStrength = c.gun_strength;
+    ASSERT_TRUE(Play("\r"));
+    EXPECT_EQ(h.Caller(), kClear + "\r\n" + c.shown + "\r\n" + kPressEnter);
+  }
+  ExpectNothingWritten();
+}
+
+TEST_F(ChallengeTest, TheLastLetterOfTheAnswerChoosesOnTheGunFightScreen) {
+  struct Case {
+    const char* typed;
+    std::string after;  // what follows the typed answer's line end
+  } const cases[] = {
+      {"f", kAskNumber + "\r\n"}, {"xD", kAskNumber + "\r\n"}, {"fx", ""}, {"", ""}, {"q", ""},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    h.ClearCaller();
+    // An empty number returns at once.
+    ASSERT_TRUE(Play(std::string(c.typed) + "\r\r"));
+    EXPECT_EQ(h.Caller(), kClear + "\r\n" + kGunFightScreen + c.typed + "\r\n" + c.after);
+    h.platform.line.incoming.clear();
+  }
+  ExpectNothingWritten();
+}
+
+TEST_F(ChallengeTest, ListPlayersShowsTheListAndGoesBackToTheMenu) {
+  Start();
+  ASSERT_TRUE(Play("l\r\r"));
+  EXPECT_EQ(h.Caller(), kClear + "\r\n" + kGunFightScreen + "l\r\n" + kClear +
+                            "#     Name            Quickness    Power\r\n"
+                            "\r\n"
+                            "1     Wild Bill          2          45\r\n"
+                            "2     Calamity Jane      2          20\r\n"
+                            "\r\n" +
+                            kPressEnter);
+}
+
+TEST_F(ChallengeTest, TheNumberTypedPicksTheOpponentOrIsRefused) {
+  const std::string yourself = "\r\n You can't attack yourself!! \r\n\r\n" + kPressEnter;
+  const std::string missing = "\r\n\r\n That cowboy doesn't exist!! \r\n\r\n" + kPressEnter;
+  struct Case {
+    std::string typed;      // the keys after "f" on the Gun Fight screen
+    std::string after;      // what the caller sees after his number's line end
+    std::int64_t opponent;  // the record loaded, 0 for none
+  } const cases[] = {
+      {"\r", "", 0},
+      {"0\r", "", 0},
+      {"abc\r", "", 0},
+      {"0.4\r", "", 0},
+      {"-0.4\r", "", 0},
+      {"1\r\r\r", yourself + kAskNumber + "\r\n", 0},
+      {"1.4\r\r\r", yourself + kAskNumber + "\r\n", 0},
+      {"4\r\r", missing, 0},
+      {"3.5\r\r", missing, 0},  // rounds to 4, one past the last record
+      {"-1\r\r", missing, 0},
+      {"40000\r\r", missing, 0},
+      {"99999999999999999999\r\r", missing, 0},
+      {"1e400\r\r", missing, 0},
+      {"2.5\rn\r", "", 2},  // a half rounds to the even neighbour
+      {"3abc\rn\r", "", 3},
+      {"1\r\r2\rn\r", "", 2},  // asked again after his own number
+  };
+  Start({Cowboy("Jesse", "James")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    h.ClearCaller();
+    h.visit->OpponentRecord = 0;
+    ASSERT_TRUE(Play("f\r" + c.typed));
+    EXPECT_EQ(h.visit->OpponentRecord, c.opponent);
+    const std::string& sent = h.Caller();
+    const std::size_t answer = sent.find(kAskNumber);
+    ASSERT_NE(answer, std::string::npos);
+    const std::string first_line = c.typed.substr(0, c.typed.find('\r'));
+    const std::string after = sent.substr(answer + kAskNumber.size() + first_line.size() + 2);
+    if (c.opponent == 0) {
+      EXPECT_EQ(after, c.after);
+    } else {
+      EXPECT_NE(after.find("Cowboy's Stats"), std::string::npos);
+    }
+    EXPECT_TRUE(h.platform.line.incoming.empty());
+  }
+  ExpectNothingWritten();
+}
+
+TEST_F(ChallengeTest, AFreedOpponentIsRefusedByHisCowboyNames) {
+  PlayerRecord last_name_freed = Cowboy("Doc", "Holliday");
+  last_name_freed.CowboyLast = " @ ";
+  PlayerRecord board_names_freed = Cowboy("@", "@", "Billy", "Kid");
+  board_names_freed.GunName = "Colt";
+  Start({FreeSlot(), last_name_freed, board_names_freed});
+  for (const char* number : {"3", "4"}) {
+    SCOPED_TRACE(number);
+    h.ClearCaller();
+    ASSERT_TRUE(Play(std::string("f\r") + number + "\r\r"));
+    EXPECT_EQ(h.Caller(),
+              kClear + "\r\n" + kGunFightScreen + "f\r\n" + kAskNumber + number + "\r\n" + kClear +
+                  "\r\n\r\n              That Cowboy doesn't exist!! " + "\r\n\r\n" + kPressEnter);
+  }
+  // The test looks at the cowboy names only: board names of "@" still make an opponent.
+  h.ClearCaller();
+  ASSERT_TRUE(Play("f\r5\rn\r"));
+  EXPECT_NE(h.CallerText().find("Cowboy's Stats"), std::string::npos);
+  ExpectNothingWritten();
+}
+
+TEST_F(ChallengeTest, TheStatsCardShowsBothCowboysSideBySide) {
+  Start();
+  ASSERT_TRUE(Play("f\r2\rn\r"));
+  EXPECT_EQ(h.Caller(), kClear + "\r\n" + kGunFightScreen + "f\r\n" + kAskNumber + "2\r\n" +
+                            kClear + "\r\n" + kClear +
+                            "                         Cowboy's Stats\r\n" + std::string(78, '-') +
+                            "\r\n"
+                            " Name........: Wild Bill  Name........: Calamity Jane\r\n"
+                            " Gold........: 100        Gold........: 80\r\n"
+                            " Quickness...: 2          Quickness...: 2\r\n"
+                            " Gun.........: Colt       Gun.........: Winchester\r\n"
+                            " Strength....: 45         Strength....: 20\r\n"
+                            " Gun Strength: 3          Gun Strength: Unknown!\r\n"
+                            " \r\n"
+                            " \r\n"
+                            "                      Attack This Cowboy [y/n]: n\r\n");
+  ExpectNothingWritten();
+}
+
+TEST(StatsCard, ALeftEntryTooLongForItsColumnGetsALineOfItsOwn) {
+  const std::string right = " Gold........: 80";
+  struct Case {
+    std::string left;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {" Gold........: 100", {" Gold........: 100        Gold........: 80"}},
+      {" Name........: Abc Defghi", {" Name........: Abc Defghi Gold........: 80"}},  // 25
+      {" Name........: Abc Defghij", {" Name........: Abc Defghij", std::string(25, ' ') + right}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CardRowLines(c.left, right), c.lines) << c.left;
+  }
+}
+
+TEST_F(ChallengeTest, LongNamesAndGunsKeepTheOpponentsColumn) {
+  attacker.CowboyFirst = "Bartholomew";
+  attacker.CowboyLast = "Fitzgerald-Montgomery";
+  attacker.GunName = "Buntline Special Long Barrel";
+  Start();
+  ASSERT_TRUE(Play("f\r2\rn\r"));
+  const std::string pad(25, ' ');
+  const std::string text = h.Caller();
+  const std::size_t card = text.find(std::string(78, '-') + "\r\n");
+  ASSERT_NE(card, std::string::npos);
+  EXPECT_EQ(text.substr(card + 80), " Name........: Bartholomew Fitzgerald-Montgomery\r\n" + pad +
+                                        " Name........: Calamity Jane\r\n"
+                                        " Gold........: 100        Gold........: 80\r\n"
+                                        " Quickness...: 2          Quickness...: 2\r\n"
+                                        " Gun.........: Buntline Special Long Barrel\r\n" +
+                                        pad +
+                                        " Gun.........: Winchester\r\n"
+                                        " Strength....: 45         Strength....: 20\r\n"
+                                        " Gun Strength: 3          Gun Strength: Unknown!\r\n"
+                                        " \r\n"
+                                        " \r\n"
+                                        "                      Attack This Cowboy [y/n]: n\r\n");
+}
+
+TEST_F(ChallengeTest, OnlyAnAnswerEndingInNAbandonsTheAttack) {
+  struct Case {
+    const char* typed;
+    bool confirmed;
+  } const cases[] = {
+      {"n", false}, {"N", false}, {"xn", false}, {"y", true},
+      {"", true},   {"nx", true}, {"no!", true},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    h.ClearCaller();
+    h.visit->CurrentPlayer.Strength = 33;
+    // A wrong key on the draw screen goes back to the menu with nothing changed.
+    ASSERT_TRUE(Play(std::string("f\r2\r") + c.typed + "\rq\r"));
+    const std::string confirmation =
+        std::string("                      Attack This Cowboy [y/n]: ") + c.typed + "\r\n";
+    const std::string& sent = h.Caller();
+    const std::size_t at = sent.find(confirmation);
+    ASSERT_NE(at, std::string::npos);
+    const std::string after = sent.substr(at + confirmation.size());
+    if (c.confirmed) {
+      EXPECT_EQ(after.substr(0, 3 + kDrawScreenTop.size()), " \r\n" + kDrawScreenTop);
+      EXPECT_EQ(h.visit->CurrentPlayer.Strength, 33);
+    } else {
+      EXPECT_EQ(after, "");
+      h.platform.line.incoming.clear();
+    }
+  }
+  EXPECT_EQ(random.Used(), 0u);
+  ExpectNothingWritten();
+}
+
+TEST_F(ChallengeTest, EveryChallengeFightsTheKindChosenForIt) {
+  Start();
+  // A duel left by running (safely), then a drawn fight left at the draw screen, then a duel again.
+  Draw(6, 11);
+  ASSERT_TRUE(Play("d\r2\ry\rr\r\r"));
+  EXPECT_NE(h.CallerText().find("Fire When Ready!"), std::string::npos);
+  h.ClearCaller();
+  ASSERT_TRUE(Play("f\r2\ry\rq\r"));
+  EXPECT_NE(h.CallerText().find("You Get to Draw Now!"), std::string::npos);
+  EXPECT_EQ(h.CallerText().find("Fire When Ready!"), std::string::npos);
+  h.ClearCaller();
+  Draw(6, 11);
+  ASSERT_TRUE(Play("d\r2\ry\rr\r\r"));
+  EXPECT_NE(h.CallerText().find("Fire When Ready!"), std::string::npos);
+  EXPECT_EQ(h.CallerText().find("You Get to Draw Now!"), std::string::npos);
+  EXPECT_EQ(random.Left(), 0u);
+  ExpectNothingWritten();
+}
+
+}  // namespace
+}  // namespace dustmarrow
