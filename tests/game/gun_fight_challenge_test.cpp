@@ -10,20 +10,11 @@ namespace {
 using testing::Cowboy;
 using testing::FreeSlot;
 using testing::GunFightTest;
+using testing::kAskNumber;
 using testing::kClear;
+using testing::kDrawScreenTop;
+using testing::kGunFightScreen;
 using testing::kPressEnter;
-
-const std::string kGunFightScreen = kClear +
-                                    "\r\n"
-                                    "                              Gun Fight \r\n"
-                                    "\r\n"
-                                    "                        [F]ight A Cowboy\r\n"
-                                    "                        [L]ist Players\r\n"
-                                    "                        [D]uel a Cowboy\r\n"
-                                    "\r\n"
-                                    "                     -=> ";
-const std::string kAskNumber = "\r\n\r\n       Enter Cowboy NUMBER to Attack? ";
-const std::string kDrawScreenTop = kClear + "                       You Get to Draw Now!\r\n";
 
 class ChallengeTest : public GunFightTest {
  protected:

@@ -78,6 +78,18 @@ class GunFightTest : public ::testing::Test, public FightStage {};
 // The caller's screen pieces in plain text.
 inline const std::string kClear = "\x0c\r\n";
 inline const std::string kPressEnter = "Press [ENTER] to continue...\r\n";  // Enter typed
+inline const std::string kGunFightScreen = kClear +
+                                           "\r\n"
+                                           "                              Gun Fight \r\n"
+                                           "\r\n"
+                                           "                        [F]ight A Cowboy\r\n"
+                                           "                        [L]ist Players\r\n"
+                                           "                        [D]uel a Cowboy\r\n"
+                                           "\r\n"
+                                           "                     -=> ";
+inline const std::string kAskNumber = "\r\n\r\n       Enter Cowboy NUMBER to Attack? ";
+inline const std::string kDrawScreenTop =
+    kClear + "                       You Get to Draw Now!\r\n";
 
 // A player record written out by hand, field by field at its offsets, little-endian.
 inline std::string RecordBytes(const std::string& last_on, const std::string& user_first,
