@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kCardColumn = 25;
 
-// A refusal of the checks: its message, then back to the menu after Enter.
+// A refusal: its message in colour 12, a blank line, and a wait for Enter.
 void Refuse(Visit& v, const char* message) {
   v.Send(message, 12);
   v.SendLine();

@@ -276,9 +276,11 @@ void DuelShot(Visit& v, Fight& fight) {
     v.SendLine();
     v.CurrentPlayer.Strength = 0;
     v.Line();
-    v.PressEnter();
     fight.StrengthTaken = ToReal(std::floor(fight.StartStrength / 2.0));
-    LoseFight(v, fight);
+    // The loss is stored before the wait, as it would be at the defeat screen.
+    SettleLoss(v, fight);
+    v.PressEnter();
+    ShowLoss(v);
   }
   v.Send(kWonDuel[k], 12);
   v.SendLine();
@@ -286,12 +288,13 @@ void DuelShot(Visit& v, Fight& fight) {
   v.Send(" Looks like you win, this duel.. to bad for your pal (hahahahahha) ", 14);
   v.SendLine();
   v.Line();
-  v.PressEnter();
   // A duel does not touch the opponent's strength: this is half of what he had at the start.
   fight.StrengthTaken = ToReal(std::floor(static_cast<double>(v.Opponent.Strength) / 2.0));
   // A duel is one exchange of fire, and the victory screen and the notice say so: 1 round.
   fight.RoundCount = 1;
-  WinFight(v, fight);
+  SettleWin(v, fight);
+  v.PressEnter();
+  ShowWin(v, fight);
 }
 
 }  // namespace dustmarrow

@@ -1,11 +1,12 @@
 // The endings of a gun fight: the win, the loss, the break-off between rounds and the flight
 // before the first shot, with the spoils, the records, the opponent's notice and the news.
 //
-// Every ending that stores anything stores it all (notice, news, both records, in the game's
-// order) before it shows the outcome or waits for Enter. The caller sees the same screens either
-// way, but a hang-up, an idle caller or the time limit in the middle of those screens can no
-// longer leave the winner's spoils saved while the beaten opponent keeps his gold and gun, or let
-// a loser walk away with his own.
+// Each ending is settled (the spoils moved, the notice, the news and both records written, in the
+// game's order) before any line of its outcome is shown or the door waits for Enter, and a duel
+// or a deadly counter attack settles before its own wait for Enter. The caller sees the same
+// screens either way, but a hang-up, an idle caller or the time limit on those screens can no
+// longer leave the winner's spoils saved while the beaten opponent keeps his gold and gun, nor
+// let a beaten attacker keep his own.
 #include <cmath>
 #include <string>
 
@@ -42,16 +43,15 @@ bool TakeGun(WorkingPlayer& winner, WorkingPlayer& loser) {
 
 }  // namespace
 
-void WinFight(Visit& v, Fight& fight) {
+void SettleWin(Visit& v, Fight& fight) {
   WorkingPlayer& me = v.CurrentPlayer;
   WorkingPlayer& him = v.Opponent;
-
   // Only a winner who was not already the quicker one gains a point.
-  const bool quickness_gained = !(me.Quickness > him.Quickness);
-  if (quickness_gained) me.Quickness = Plus(me.Quickness, 1);
+  fight.QuicknessGained = !(me.Quickness > him.Quickness);
+  if (fight.QuicknessGained) me.Quickness = Plus(me.Quickness, 1);
   if (me.Strength <= 0) me.Strength = 5;
   me.Strength = Plus(me.Strength, fight.StrengthTaken);
-  const bool gun_taken = TakeGun(me, him);
+  fight.GunTaken = TakeGun(me, him);
   fight.GoldTaken = him.Gold;
   me.Gold = Plus(me.Gold, fight.GoldTaken);
   SendFightNotice(v, fight, NoticeType::AttackerWon);
@@ -59,7 +59,9 @@ void WinFight(Visit& v, Fight& fight) {
   AppendNews(v.GameDirectory(), AttackerName(v) + " Wasted " + OpponentName(v) + " in gunfight! ");
   ResetBeaten(him);
   StoreFighters(v);
+}
 
+void ShowWin(Visit& v, const Fight& fight) {
   v.ClearScreen();
   v.Line();
   v.Send("           You Defeated ", 14);
@@ -74,16 +76,16 @@ void WinFight(Visit& v, Fight& fight) {
   v.Send(" Strength!!!!! ", 14);
   v.SendLine();
   v.Line();
-  if (quickness_gained) {
+  if (fight.QuicknessGained) {
     v.Send("                You Increase 1 Quickness Point ", 11);
     v.Send(AmountText(fight.StrengthTaken), 12);
     v.Send(" Power!! ", 11);
     v.SendLine();
   }
-  if (gun_taken) {
+  if (fight.GunTaken) {
     v.Line();
     v.Send("        You Stole a ", 14);
-    v.Send(TrimRight(me.GunName), 13);
+    v.Send(TrimRight(v.CurrentPlayer.GunName), 13);
     v.SendLine();
   }
   v.Line();
@@ -95,10 +97,14 @@ void WinFight(Visit& v, Fight& fight) {
   v.PressEnter();
 }
 
-void LoseFight(Visit& v, Fight& fight) {
+void WinFight(Visit& v, Fight& fight) {
+  SettleWin(v, fight);
+  ShowWin(v, fight);
+}
+
+void SettleLoss(Visit& v, Fight& fight) {
   WorkingPlayer& me = v.CurrentPlayer;
   WorkingPlayer& him = v.Opponent;
-
   TakeGun(him, me);
   fight.GoldTaken = me.Gold;
   him.Gold = Plus(him.Gold, fight.GoldTaken);
@@ -106,12 +112,14 @@ void LoseFight(Visit& v, Fight& fight) {
   // Unlike a winning attacker, the winning opponent always gains the point.
   him.Quickness = Plus(him.Quickness, 1);
   SendFightNotice(v, fight, NoticeType::AttackerLost);
-  // This stores the attacker with his gold still on him; the save at the exit below corrects it.
+  // This stores the attacker with his gold still on him; the save at the exit corrects it.
   StoreFighters(v);
   AppendNews(v.GameDirectory(),
              AttackerName(v) + " Was Wasted By " + OpponentName(v) + " in gunfight!");
   ResetBeaten(me);
+}
 
+void ShowLoss(Visit& v) {
   v.ClearScreen();
   v.Line();
   v.Send(" You lost the gun fight! The damage is tooo much for you ", 12);  // "tooo" as always
@@ -123,6 +131,11 @@ void LoseFight(Visit& v, Fight& fight) {
   v.PressEnter();
   v.Line();
   v.ExitToBBS();
+}
+
+void LoseFight(Visit& v, Fight& fight) {
+  SettleLoss(v, fight);
+  ShowLoss(v);
 }
 
 void BreakOff(Visit& v, Fight& fight) {
@@ -153,11 +166,13 @@ void RunAway(Visit& v, Fight& fight) {
   v.SendLine();
   AppendNews(v.GameDirectory(), AttackerName(v) + " Ran from " + OpponentName(v) + " And Lost" +
                                     AmountText(fight.StrengthTaken));
-  // Nothing else is written: a survivor's loss waits in CurrentPlayer for his next save.
+  // A survivor's loss waits in CurrentPlayer for his next save; nothing else is written.
   me.Strength = Plus(me.Strength, -static_cast<double>(fight.StrengthTaken));
   v.Line();
+  const bool killed = me.Strength <= 0;
+  if (killed) SettleLoss(v, fight);
   v.PressEnter();
-  if (me.Strength <= 0) LoseFight(v, fight);
+  if (killed) ShowLoss(v);
 }
 
 void ResetBeaten(WorkingPlayer& cowboy) {

@@ -4,10 +4,10 @@
 //
 // A fight lives in one `Fight` value from the challenge to its ending; the opponent himself is
 // the visit's `Opponent`, read from record `OpponentRecord`. Nothing is written to any file until
-// an ending runs: a visit that ends before then leaves the opponent's record as it was and the
-// attacker as the exits save him. Once an ending runs, it stores both cowboys, the notice and the
-// news before it waits for the caller, so that a caller who hangs up on the outcome neither keeps
-// the spoils twice nor escapes a loss.
+// the fight is decided: a visit that ends before then leaves the opponent's record as it was and
+// the attacker as the exits save him. Once it is decided, both cowboys, the notice and the news
+// are stored before the door waits for the caller again, so that a caller who hangs up on the
+// outcome neither keeps the spoils twice nor escapes a loss.
 #pragma once
 
 #include <string>
@@ -25,6 +25,7 @@ namespace dustmarrow {
 enum class FightType { Drawn, Duel };
 enum class NoticeType { AttackerWon, AttackerLost, AttackerRanOff };
 
+// The state of one fight, from the challenge to its ending; none of it is stored in a file.
 struct Fight {
   FightType FightKind = FightType::Drawn;
   int RageBonus = 0;
@@ -35,6 +36,9 @@ struct Fight {
   Real StrengthTaken = 0;
   Real GoldTaken = 0;
   NoticeType NoticeKind = NoticeType::AttackerWon;
+  // What the victory screen tells, decided when the spoils are taken.
+  bool QuicknessGained = false;
+  bool GunTaken = false;
 };
 
 // ---- The challenge ----
@@ -77,8 +81,15 @@ void DuelShot(Visit& v, Fight& fight);
 
 // ---- The endings ----
 
+// WinFight is SettleWin (the spoils, the notice, the news and both records) then ShowWin (the
+// victory screen and its wait for Enter); LoseFight is SettleLoss then ShowLoss, which ends the
+// visit. A won or lost duel and a deadly counter attack settle before their own wait for Enter.
 void WinFight(Visit& v, Fight& fight);
+void SettleWin(Visit& v, Fight& fight);
+void ShowWin(Visit& v, const Fight& fight);
 [[noreturn]] void LoseFight(Visit& v, Fight& fight);
+void SettleLoss(Visit& v, Fight& fight);
+[[noreturn]] void ShowLoss(Visit& v);
 void BreakOff(Visit& v, Fight& fight);
 void RunAway(Visit& v, Fight& fight);
 

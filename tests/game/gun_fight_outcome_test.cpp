@@ -435,48 +435,93 @@ TEST(GunFight, AVisitEndingInTheMiddleOfAFightSavesOnlyTheAttacker) {
   }
 }
 
-TEST(GunFight, AVisitEndingOnTheOutcomeScreenKeepsTheOutcome) {
+TEST(GunFight, AVisitEndingOnceTheFightIsDecidedKeepsTheOutcome) {
+  const std::string won = "Wild Bill Wasted Calamity Jane in gunfight! \r\n";
+  const std::string lost = "Wild Bill Was Wasted By Calamity Jane in gunfight!\r\n";
+  const std::string beaten_attacker =
+      RecordBytes("12-21-1989", "John", "Smith", "Wild", "Bill", 0, 15, 1, "Colt", 8, 3, 50);
+  const std::string beaten_opponent =
+      RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 15, 1, "none", 8, 0, 70);
   struct Case {
     const char* what;
-    std::string keys;  // up to the outcome's wait for Enter
-    int strength;      // hers, so that the first round ends the fight as wanted
-    std::string attacker, opponent;
+    void (*prepare)(FightStage&);  // the records and the draws
+    std::string keys;              // up to the first wait for Enter after the decision
+    std::string attacker, opponent, news;
   } const cases[] = {
-      {"won", "f\r2\ry\rf\r", 7,
-       RecordBytes("12-21-1989", "John", "Smith", "Wild", "Bill", 0, 180, 3, "Winchester", 40, 8,
-                   50),
-       RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 15, 1, "none", 8, 0, 70)},
-      {"broken off", "f\r2\ry\rf\rr\r", 20,
+      {"drawn fight won",
+       [](FightStage& s) {
+         s.opponent.Strength = 7;
+         s.Start();
+         BothHit(s);
+       },
+       "f\r2\ry\rf\r",
+       RecordBytes("12-21-1989", "John", "Smith", "Wild", "Bill", 0, 180, 3, "Winchester", 37 + 3,
+                   8, 50),
+       beaten_opponent, won},
+      {"drawn fight lost",
+       [](FightStage& s) {
+         s.attacker.Strength = 8;
+         s.Start();
+         BothHit(s);
+       },
+       "f\r2\ry\rf\r", beaten_attacker,
+       RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 180, 3, "Winchester", 13 + 4,
+                   8, 70),
+       lost},
+      {"broken off",
+       [](FightStage& s) {
+         s.Start();
+         BothHit(s);
+       },
+       "f\r2\ry\rf\rr\r",
        RecordBytes("12-21-1989", "John", "Smith", "Wild", "Bill", 0, 100, 2, "Colt", 37, 3, 50),
        RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 80, 2, "Winchester", 13, 8,
-                   70)},
+                   70),
+       ""},
+      {"duel won, at the duel's own wait",
+       [](FightStage& s) {
+         s.attacker.Quickness = 1;
+         s.opponent.Quickness = 1;
+         s.Start();
+         s.Draw(0, 2), s.Draw(0, 2), s.Draw(0, 4);
+       },
+       "d\r2\ry\rf\r",
+       RecordBytes("12-21-1989", "John", "Smith", "Wild", "Bill", 0, 180, 2, "Winchester", 45 + 10,
+                   8, 50),
+       beaten_opponent, won},
+      {"duel lost, at the duel's own wait",
+       [](FightStage& s) {
+         s.attacker.Quickness = 1;
+         s.opponent.Quickness = 1;
+         s.Start();
+         s.Draw(1, 2), s.Draw(0, 2), s.Draw(0, 4);
+       },
+       "d\r2\ry\rf\r", beaten_attacker,
+       RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 180, 2, "Winchester",
+                   20 + 22, 8, 70),
+       lost},
+      {"deadly counter attack, at its wait",
+       [](FightStage& s) {
+         s.opponent.Quickness = 3;
+         s.Start();
+         s.Draw(5, 11);
+       },
+       "f\r2\ry\rr\r", beaten_attacker,
+       RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 180, 4, "Winchester",
+                   20 + 60, 8, 70),
+       "Wild Bill Ran from Calamity Jane And Lost 60\r\n" + lost},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FightStage s;
-    s.opponent.Strength = c.strength;
-    s.Start();
-    BothHit(s);
+    c.prepare(s);
     s.h.platform.After(10, [&] { s.h.platform.line.carrier = false; });
     EXPECT_FALSE(s.Play(c.keys));
+    EXPECT_EQ(s.random.Left(), 0u);
     EXPECT_EQ(s.StoredBytes(1), c.attacker);
     EXPECT_EQ(s.StoredBytes(2), c.opponent);
     EXPECT_EQ(s.h.Letters().size(), 1u);
-  }
-  {
-    SCOPED_TRACE("lost");
-    FightStage s;
-    s.attacker.Strength = 8;
-    s.Start();
-    BothHit(s);
-    s.h.platform.After(10, [&] { s.h.platform.line.carrier = false; });
-    EXPECT_FALSE(s.Play("f\r2\ry\rf\r"));
-    EXPECT_EQ(s.StoredBytes(1), RecordBytes("12-21-1989", "John", "Smith", "Wild", "Bill", 0, 15, 1,
-                                            "Colt", 8, 3, 50));
-    EXPECT_EQ(s.StoredBytes(2), RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 180,
-                                            3, "Winchester", 13 + 4, 8, 70));
-    EXPECT_EQ(s.h.Letters().size(), 1u);
-    EXPECT_EQ(s.News(), "Wild Bill Was Wasted By Calamity Jane in gunfight!\r\n");
+    EXPECT_EQ(s.News(), c.news);
   }
 }
 
