@@ -4,12 +4,28 @@ namespace dustmarrow {
 namespace {
 
 constexpr unsigned char kEscape = 27;
+// The longest sequence worth waiting for; anything longer is noise and is dropped.
+constexpr std::size_t kLongestSequence = 16;
 
-KeyEvent Character(unsigned char c) { return {KeyEvent::Kind::kCharacter, c, SysopKey::kAltD}; }
-KeyEvent Sysop(SysopKey key) { return {KeyEvent::Kind::kSysopKey, 0, key}; }
-KeyEvent Ignored() { return {KeyEvent::Kind::kIgnored, 0, SysopKey::kAltD}; }
+KeyEvent Character(unsigned char c) {
+  return {KeyEvent::Kind::kCharacter, c, SysopKey::kAltD};
+}
+KeyEvent Sysop(SysopKey key) {
+  return {KeyEvent::Kind::kSysopKey, 0, key};
+}
+KeyEvent Ignored() {
+  return {KeyEvent::Kind::kIgnored, 0, SysopKey::kAltD};
+}
 
-// A complete CSI sequence (ESC [ parameters final) as a key.
+bool IsParameter(unsigned char byte) {
+  return byte >= 0x20 && byte <= 0x3F;
+}
+bool IsFinal(unsigned char byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
+
+// A complete CSI sequence (ESC [ parameters final) as a key. A key with a modifier (Shift+Up is
+// ESC [1;2A) is another key and is ignored.
 KeyEvent FromCsi(const std::string& parameters, char final) {
   if (parameters.empty() || parameters == "1") {
     if (final == 'A') return Sysop(SysopKey::kUp);
@@ -17,10 +33,20 @@ KeyEvent FromCsi(const std::string& parameters, char final) {
     if (final == 'Q' && parameters == "1") return Sysop(SysopKey::kF2);
   }
   if (final == '~') {
-    if (parameters == "12") return Sysop(SysopKey::kF2);  // rxvt and some others
+    if (parameters == "12") return Sysop(SysopKey::kF2);  // rxvt, and xterm's VT220 keyboard
     if (parameters == "18") return Sysop(SysopKey::kF7);
     if (parameters == "21") return Sysop(SysopKey::kF10);
   }
+  return Ignored();
+}
+
+// A complete SS3 sequence (ESC O final), as xterm, screen and tmux send F1 to F4, and the cursor
+// keys in application-cursor mode.
+KeyEvent FromSs3(const std::string& parameters, char final) {
+  if (!parameters.empty()) return Ignored();  // a modifier, as in ESC O 2 Q
+  if (final == 'Q') return Sysop(SysopKey::kF2);
+  if (final == 'A') return Sysop(SysopKey::kUp);
+  if (final == 'B') return Sysop(SysopKey::kDown);
   return Ignored();
 }
 
@@ -32,17 +58,16 @@ void KeyDecoder::Finish(const KeyEvent& event) {
 }
 
 void KeyDecoder::Add(unsigned char byte) {
-  if (sequence_.empty()) {
-    if (byte == kEscape) {
-      sequence_ += static_cast<char>(byte);
-    } else {
-      events_.push_back(Character(byte));
-    }
+  if (byte == kEscape) {
+    // An ESC always starts a sequence of its own. One already waiting was the ESC key when it
+    // was alone, or a sequence broken off.
+    if (sequence_.size() == 1) events_.push_back(Character(kEscape));
+    if (sequence_.size() > 1) events_.push_back(Ignored());
+    sequence_.assign(1, static_cast<char>(kEscape));
     return;
   }
-  if (byte == kEscape && sequence_.size() == 1) {
-    // ESC ESC: the first was the ESC key on its own.
-    events_.push_back(Character(kEscape));
+  if (sequence_.empty()) {
+    events_.push_back(Character(byte));
     return;
   }
   sequence_ += static_cast<char>(byte);
@@ -51,31 +76,27 @@ void KeyDecoder::Add(unsigned char byte) {
 
 void KeyDecoder::Decode() {
   const std::size_t size = sequence_.size();
-  const char second = sequence_[1];
+  const char introducer = sequence_[1];
+  const auto last = static_cast<unsigned char>(sequence_.back());
   if (size == 2) {
-    if (second == 'd' || second == 'D') return Finish(Sysop(SysopKey::kAltD));
-    if (second == '[' || second == 'O') return;  // more to come
-    return Finish(Ignored());                     // Alt with another key
-  }
-  const char last = sequence_.back();
-  if (second == 'O') {
-    // SS3: one final character.
-    if (last == 'Q') return Finish(Sysop(SysopKey::kF2));
-    if (last == 'A') return Finish(Sysop(SysopKey::kUp));
-    if (last == 'B') return Finish(Sysop(SysopKey::kDown));
+    // Alt with a key arrives as ESC and the key. Alt+D comes as ESC d, or ESC D with Shift or
+    // Caps Lock; Alt with any other key is ignored.
+    if (introducer == 'd' || introducer == 'D') return Finish(Sysop(SysopKey::kAltD));
+    if (introducer == '[' || introducer == 'O') return;  // more to come
     return Finish(Ignored());
   }
-  // CSI. The Linux console sends F1 to F5 as ESC [ [ A to ESC [ [ E.
-  if (size == 3 && last == '[') return;
-  if (sequence_[2] == '[') {
+  if (introducer == '[' && size == 3 && last == '[') return;  // the Linux console's F1 to F5
+  if (introducer == '[' && sequence_[2] == '[') {
+    // ESC [ [ A to ESC [ [ E; F2 is ESC [ [ B.
     return Finish(size == 4 && last == 'B' ? Sysop(SysopKey::kF2) : Ignored());
   }
-  const auto byte = static_cast<unsigned char>(last);
-  if (byte >= 0x40 && byte <= 0x7E) {
-    return Finish(FromCsi(sequence_.substr(2, size - 3), last));
+  if (IsFinal(last)) {
+    const std::string parameters = sequence_.substr(2, size - 3);
+    return Finish(introducer == '[' ? FromCsi(parameters, static_cast<char>(last))
+                                    : FromSs3(parameters, static_cast<char>(last)));
   }
-  if (byte < 0x20 || byte > 0x3F) return Finish(Ignored());  // not part of any sequence
-  if (size > 16) return Finish(Ignored());
+  // A byte that belongs to no sequence (a control character, DEL, 8-bit text) breaks it off.
+  if (!IsParameter(last) || size > kLongestSequence) return Finish(Ignored());
 }
 
 void KeyDecoder::Timeout(int elapsed_ms) {

@@ -1,10 +1,15 @@
 // Decoding the sysop's keyboard. A terminal sends function and cursor keys as escape sequences;
 // the decoder turns the bytes into ordinary characters, the sysop's trapped keys, and the other
-// multi-byte codes (which the door ignores). It owns no descriptor and no clock: the caller says
-// how long it has been since the last byte, so a lone ESC is told apart from the start of a
-// sequence by a timeout that tests drive without sleeping.
+// multi-byte codes (which the door ignores). It knows the sequences of xterm and its kin, rxvt,
+// screen and tmux, and the Linux console, in normal and application-cursor mode; Alt with a key
+// is ESC and the key.
+//
+// It owns no descriptor and no clock: the caller says how long it has been since the last byte,
+// so a lone ESC is told apart from the start of a sequence by a timeout that tests drive without
+// sleeping. A sequence may arrive split over several reads.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <string>
@@ -12,6 +17,7 @@
 namespace dustmarrow {
 
 enum class SysopKey { kAltD, kF2, kF7, kF10, kUp, kDown };
+inline constexpr std::size_t kSysopKeyCount = 6;
 
 struct KeyEvent {
   enum class Kind { kCharacter, kSysopKey, kIgnored };
