@@ -93,6 +93,12 @@ void LocalScreen::Repaint() {
   Emit(cursor_visible_ ? "\x1b[?25h" : "\x1b[?25l");
 }
 
+void LocalScreen::HandOver() {
+  // Resetting the scroll region homes the terminal's cursor, so it is put back afterwards.
+  Emit("\x1b[r\x1b[0m\x1b[?25h");
+  MoveCursorOnTerminal();
+}
+
 void LocalScreen::SetColour(int foreground, int background) {
   foreground_ = foreground & 15;
   background_ = background & 15;

@@ -30,8 +30,12 @@ class LocalScreen {
   // Leaves the terminal as the sysop expects after the door: whole-screen scrolling, plain
   // colours, the cursor shown, on a fresh line at the bottom.
   void Finish();
-  // The terminal changed size: set the scroll region again and repaint every row.
+  // The terminal changed size, or another program drew on it: set the scroll region again and
+  // repaint every row.
   void Repaint();
+  // Hands the terminal to another program (the sysop's shell): whole-screen scrolling, plain
+  // colours, the cursor shown where the screen's cursor stands. Repaint takes it back.
+  void HandOver();
 
   void SetColour(int foreground, int background = 0);
   void Print(std::string_view text);
