@@ -1,13 +1,116 @@
 // The sysop's keys: drop to a shell, send the caller back, chat, the credits, five minutes more or
 // less. Each runs at the next step of whatever the door is doing and returns into it. Only the
-// sysop's own keyboard reaches these: bytes from the caller's line never go through the decoder.
+// sysop's own keyboard reaches these: bytes from the caller's line never go through the decoder,
+// and what the caller types is shown on the sysop's screen only through the local screen, which
+// turns every control byte into a glyph, so that no sequence of the caller's can make the sysop's
+// terminal answer into its own keyboard.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "door/visit.h"
 
 namespace dustmarrow {
+namespace {
+
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kEscape = 27;
+
+bool IsErase(unsigned char key) {
+  return key == 8 || key == 127;
+}
+
+// The caller's line while the door is not listening to him (the sysop reads the credits). The
+// bytes he types meanwhile are taken off the line, so that waiting for the sysop's Enter is not
+// woken by them again and again, and handed out afterwards in order, as if they had waited on the
+// line. Like a serial port's receive buffer it holds so much and drops the rest.
+class HoldingLine : public CallerLine {
+ public:
+  static constexpr std::size_t kCapacity = 4096;
+
+  explicit HoldingLine(std::unique_ptr<CallerLine> line) : line_(std::move(line)) {}
+
+  void Hold() {
+    while (const std::optional<unsigned char> byte = line_->Receive()) {
+      if (held_.size() < kCapacity) held_ += static_cast<char>(*byte);
+    }
+  }
+
+  void Send(std::string_view bytes) override { line_->Send(bytes); }
+  std::optional<unsigned char> Receive() override {
+    if (held_.empty()) return line_->Receive();
+    const auto byte = static_cast<unsigned char>(held_.front());
+    held_.erase(0, 1);
+    return byte;
+  }
+  bool CarrierDetect() override { return line_->CarrierDetect(); }
+  void RaiseDtr() override { line_->RaiseDtr(); }
+  void Close() override { line_->Close(); }
+
+ private:
+  std::unique_ptr<CallerLine> line_;
+  std::string held_;
+};
+
+// The caller's line behind a HoldingLine, put there the first time; nothing without a line.
+HoldingLine* Holding(std::unique_ptr<CallerLine>& port) {
+  if (!port) return nullptr;
+  if (auto* holding = dynamic_cast<HoldingLine*>(port.get())) return holding;
+  auto holding = std::make_unique<HoldingLine>(std::move(port));
+  HoldingLine* held = holding.get();
+  port = std::move(holding);
+  return held;
+}
+
+// One line of the credits box: three blanks, the sides, 62 columns inside.
+std::string BoxLine(std::string_view inside) {
+  std::string text(inside.substr(0, 62));
+  text.resize(62, ' ');
+  return "   \xB3" + text + "\xB3";
+}
+
+std::string Indented(std::size_t blanks, std::string_view text) {
+  return std::string(blanks, ' ') + std::string(text);
+}
+
+// Two texts side by side, the second starting 28 columns after the first.
+std::string SideBySide(std::size_t blanks, std::string_view left, std::string_view right) {
+  std::string text = Indented(blanks, left);
+  text.resize(blanks + 28, ' ');
+  return text + std::string(right);
+}
+
+// The writers and the boards are this door's own, as are the numbers, which lie in the range
+// kept free for fiction.
+std::vector<std::string> CreditsBox(const std::string& product_name) {
+  const std::string written_by = "This Door Was Written By: ";
+  return {
+      "   \xDA" + std::string(62, '\xC4') + "\xBF",
+      BoxLine(written_by + "The Dustmarrow Team"),
+      BoxLine(Indented(written_by.size(), "The Boothollow Posse")),
+      BoxLine(" v1.0 (Beta)"),
+      BoxLine(Indented(20, "Please Call")),
+      BoxLine(Indented(19, "( " + product_name + " )")),
+      BoxLine(SideBySide(10, "Boothollow Depot", "Marrow Creek Exchange")),
+      BoxLine(SideBySide(10, "(307) 555-0118", "(307) 555-0163")),
+      BoxLine(""),
+      "   \xC0" + std::string(62, '\xC4') + "\xD9",
+  };
+}
+
+}  // namespace
 
 void Visit::RunSysopKey(SysopKey key) {
+  // A key pressed again while its own handler runs is dropped: a chat inside the chat or a second
+  // credits box over the first helps nobody. Other keys still work meanwhile.
+  bool& running = sysop_key_running_[static_cast<std::size_t>(key)];
+  if (running) return;
+  running = true;
+  struct Done {
+    bool& running;
+    ~Done() { running = false; }
+  } done{running};
+
   switch (key) {
     case SysopKey::kAltD:
       return DropToDOS();
@@ -48,59 +151,46 @@ void Visit::SysopReturn() {
   ExitToBBS();
 }
 
-namespace {
-
-// One line of the credits box: three blanks, the sides, 62 columns inside.
-std::string BoxLine(std::string_view inside) {
-  std::string text(inside.substr(0, 62));
-  text.resize(62, ' ');
-  return "   \xB3" + text + "\xB3";
-}
-
-std::string Indented(int blanks, std::string_view text) {
-  return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(text);
-}
-
-std::string SideBySide(int blanks, std::string_view left, std::string_view right) {
-  std::string text = Indented(blanks, left);
-  text.resize(static_cast<std::size_t>(blanks) + 28, ' ');
-  return text + std::string(right);
-}
-
-}  // namespace
-
 void Visit::SysopCredits() {
   Send(" Please Wait While The Sysop Views The Credits! ", 12);
   SendLine();
+  const double looked_from = SecondsOfDay();
 
-  const std::string written_by = " This Door Was Written By: ";
-  const std::string lines[] = {
-      "   \xDA" + std::string(62, '\xC4') + "\xBF",
-      BoxLine(written_by + "The Dustmarrow Team"),
-      BoxLine(Indented(static_cast<int>(written_by.size()), "Tumbleweed Software Works")),
-      BoxLine(" v1.0 (Beta)"),
-      BoxLine(Indented(20, "Please Call")),
-      BoxLine(Indented(19, "( " + ProductName + " )")),
-      BoxLine(SideBySide(10, "Dry Gulch Station", "Marrow Creek Exchange")),
-      BoxLine(SideBySide(10, "(555) 010-1889", "(555) 010-1890")),
-      BoxLine(""),
-      "   \xC0" + std::string(62, '\xC4') + "\xD9",
-  };
   Local.ClearWindow();
   Local.NewLine();
-  for (const std::string& line : lines) {
+  for (const std::string& line : CreditsBox(ProductName)) {
     Local.Print(line);
     Local.NewLine();
   }
   Local.NewLine();
   Local.Print(" Press Return to Continue...");
-  // While the sysop reads, nothing is read from the caller and no guard runs.
-  for (;;) {
+
+  // One line from the sysop's keyboard, shown on his screen only. Nothing is read from the caller
+  // and no guard runs meanwhile. A terminal that has gone away will send no Enter.
+  HoldingLine* holding = Holding(Port);
+  std::string typed;
+  while (platform_.Terminal().Present()) {
     PollKeyboard();
     const std::optional<unsigned char> key = NextLocalKey();
-    if (key == 13) break;
-    if (!key) WaitForInput();
+    if (!key) {
+      if (holding) holding->Hold();
+      WaitForInput();
+      continue;
+    }
+    if (*key == kEnter) break;
+    if (IsErase(*key)) {
+      if (!typed.empty()) {
+        typed.pop_back();
+        Local.Print(LocalErase);
+      }
+    } else if (*key >= 32) {
+      typed += static_cast<char>(*key);
+      Local.Print(std::string(1, static_cast<char>(*key)));
+    }
   }
+  // The caller was waiting on the sysop, which is no inactivity of his.
+  IdleDeadline += SecondsOfDay() - looked_from;
+
   Local.ClearWindow();
   CarrierCheck();
   Send(" The Sysop is Now Done! ", 12);
@@ -108,9 +198,8 @@ void Visit::SysopCredits() {
 }
 
 void Visit::SysopChat() {
-  if (in_chat_) return;
-  in_chat_ = true;
   const double seconds_left = VisitEnd - SecondsOfDay();
+  const double end_before = VisitEnd;
   const std::string saved = OutText;
   NoNewline = false;
   OutText.clear();
@@ -130,17 +219,19 @@ void Visit::SysopChat() {
     Local.Print(LocalErase);
     SendToCaller(RemoteErase);
   };
-  // Each side's typing in its own colour: the caller's in 12, the sysop's in 9.
+  // Each side's typing in its own colour on both screens: the caller's in 12, the sysop's in 9.
   const auto show = [this](unsigned char c, int colour) {
     OutText.clear();
     SendText(colour);
     const std::string typed(1, static_cast<char>(c));
     Local.Print(typed);
-    SendToCaller(c == 13 ? "\r\n" : typed);
+    SendToCaller(c == kEnter ? "\r\n" : typed);
   };
-  for (;;) {
+  // A terminal that has gone away sends no ESC: the chat ends as if it had.
+  while (platform_.Terminal().Present()) {
+    // The caller is served first, as long as his characters wait.
     if (const std::optional<unsigned char> c = Port ? Port->Receive() : std::nullopt) {
-      if (*c == 8 || *c == 127) {
+      if (IsErase(*c)) {
         erase();
       } else {
         show(*c, 12);
@@ -154,15 +245,17 @@ void Visit::SysopChat() {
       WaitForInput();
       continue;
     }
-    if (*key == 27) break;
-    if (*key == 8 || *key == 127) {
+    if (*key == kEscape) break;
+    if (IsErase(*key)) {
       erase();
     } else {
       show(*key, 9);
     }
   }
 
-  VisitEnd = SecondsOfDay() + seconds_left;
+  // The caller's clock stood still during the chat. Minutes the sysop gave or took meanwhile
+  // still count.
+  VisitEnd = SecondsOfDay() + seconds_left + (VisitEnd - end_before);
   IdleDeadline = SecondsOfDay() + 240;
   OutText.clear();
   SendLine();
@@ -170,12 +263,16 @@ void Visit::SysopChat() {
   Send("Sysop CHAT Deactivated...", 10);
   SendLine();
   SendLine();
-  in_chat_ = false;
   OutText = saved;
   SendLine();
 }
 
 void Visit::DropToDOS() {
+  LocalTerminal& terminal = platform_.Terminal();
+  // Without a terminal the sysop has nowhere to type, and a shell would read whatever the door's
+  // standard input is.
+  if (!terminal.Present()) return;
+
   OutText.clear();
   SendLine();
   OutText.clear();
@@ -193,18 +290,23 @@ void Visit::DropToDOS() {
   Local.Print("to return to " + ProductName + " ");
   Local.NewLine();
 
-  LocalTerminal& terminal = platform_.Terminal();
-  terminal.Write("\x1b[r\x1b[0m\x1b[?25h");
+  const double left_at = SecondsOfDay();
+  const auto take_terminal_back = [&] {
+    terminal.Resume();
+    Local.Repaint();  // the shell has drawn over the screen, and may have resized it
+  };
   terminal.Suspend();
+  Local.HandOver();
   try {
     platform_.RunShell();
   } catch (...) {
-    terminal.Resume();
-    Local.Repaint();
+    take_terminal_back();
     throw;
   }
-  terminal.Resume();
-  Local.Repaint();
+  take_terminal_back();
+  // The caller's time ran on during the shell; his inactivity limit did not, for he was told to
+  // wait.
+  IdleDeadline += SecondsOfDay() - left_at;
 
   Local.SetColour(14, 0);
   Local.ClearWindow();

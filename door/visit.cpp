@@ -84,6 +84,10 @@ void Visit::PollKeyboard() {
   const std::string typed = platform_.Terminal().ReadAvailable();
   const std::int64_t now = platform_.MonotonicMillis();
   if (!typed.empty()) {
+    // A sequence waiting for its rest is not timed out when more bytes have come, however long
+    // the door was busy since its last look: a terminal writes a key's sequence at once, so that
+    // pause was the door's own, and taking ESC [ A for the ESC key and two typed characters would
+    // be worse than taking an ESC pressed just before another key for Alt with it.
     for (const char c : typed) keys_.Add(static_cast<unsigned char>(c));
     last_key_ms_ = now;
   } else if (keys_.Pending()) {

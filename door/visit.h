@@ -187,7 +187,7 @@ class Visit {
   bool armed_ = false;  // the error trap is armed
   bool in_error_trap_ = false;
   bool sysop_keys_armed_ = false;
-  bool in_chat_ = false;
+  std::array<bool, kSysopKeyCount> sysop_key_running_{};  // by SysopKey: its handler runs
   KeyDecoder keys_;
   std::int64_t last_key_ms_ = 0;
   std::string local_keys_;

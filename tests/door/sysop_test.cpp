@@ -1,0 +1,618 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/visit_harness.h"
+
+namespace dustmarrow {
+namespace {
+
+using testing::DropFile;
+using testing::VisitHarness;
+
+const std::string kBlue = "\x1b[1;34;40m";
+const std::string kGreen = "\x1b[1;32;40m";
+const std::string kRed = "\x1b[1;31;40m";
+const std::string kYellow = "\x1b[1;33;40m";
+
+// The keys as xterm sends them.
+constexpr const char* kUp = "\x1b[A";
+constexpr const char* kDown = "\x1b[B";
+constexpr const char* kF2 = "\x1bOQ";
+constexpr const char* kF7 = "\x1b[18~";
+constexpr const char* kEscape = "\x1b";
+// Every sequence of every sysop key, as a caller might send them down the line (ESC d in octal:
+// after \x1b the d would be read as one more hex digit).
+constexpr const char* kEverySysopKey =
+    "\033d"
+    "\033D"
+    "\x1bOQ"
+    "\x1b[[B"
+    "\x1b[12~"
+    "\x1b[18~"
+    "\x1b[21~"
+    "\x1b[A"
+    "\x1bOA"
+    "\x1b[B"
+    "\x1bOB";
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A remote caller's visit; keys and the caller's bytes are scheduled to arrive while the door
+// waits, `seconds` after the moment they are scheduled.
+class SysopTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& minutes = "60", const std::string& graphics = "COLOR") {
+    DropFile drop;
+    drop.minutes = minutes;
+    drop.graphics = graphics;
+    ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop)));
+    start = h.visit->SecondsOfDay();
+    visit_end = h.visit->VisitEnd;
+    h.ClearCaller();
+  }
+  void SysopPresses(double seconds, std::string keys) {
+    h.platform.After(seconds, [this, keys] { h.platform.terminal.Type(keys); });
+  }
+  void CallerSends(double seconds, std::string bytes) {
+    h.platform.After(seconds, [this, bytes] { h.platform.CallerTypes(bytes); });
+  }
+  void At(double seconds, std::function<void()> action) {
+    h.platform.After(seconds, std::move(action));
+  }
+  // One question; false when the visit ended in it.
+  bool Ask() {
+    return h.Play([](Visit& v) { v.ReadLine(); });
+  }
+  double Now() { return h.visit->SecondsOfDay() - start; }
+  std::string Row(int row) const { return h.visit->Local.RowText(row); }
+  std::string Screen() const {
+    std::string text;
+    for (int row = 1; row <= LocalScreen::kRows; ++row) text += Row(row) + "\n";
+    return text;
+  }
+  // The first row of the local screen that holds `text`, 0 when none does.
+  int RowWith(const std::string& text) const {
+    for (int row = 1; row <= LocalScreen::kRows; ++row) {
+      if (Row(row).find(text) != std::string::npos) return row;
+    }
+    return 0;
+  }
+  std::string MinutesField() const { return Row(24).substr(75, 4); }
+
+  VisitHarness h;
+  double start = 0;
+  double visit_end = 0;
+};
+
+TEST_F(SysopTest, EveryKeyFromTheKeyboardRunsItsHandlerDuringAQuestion) {
+  struct {
+    const char* name;
+    const char* keys;
+    const char* then;  // a second later
+    const char* caller_sees;
+    double visit_end_moved;
+    int shells;
+    bool visit_goes_on;
+  } const kCases[] = {
+      {"Up", "\x1b[A", "", "", 300, 0, true},
+      {"Up, application cursor", "\x1bOA", "", "", 300, 0, true},
+      {"Down", "\x1b[B", "", "", -300, 0, true},
+      {"Down, application cursor", "\x1bOB", "", "", -300, 0, true},
+      {"Alt+d", "\033d", "", "Sysop has dropped to DOS.  Please wait...", 0, 1, true},
+      {"Alt+Shift+d, Alt+d with Caps Lock", "\033D", "", "Sysop has dropped to DOS.", 0, 1, true},
+      {"F2, xterm and tmux", "\x1bOQ", "\r", "Please Wait While The Sysop Views The Credits!", 0, 0,
+       true},
+      {"F2, the Linux console", "\x1b[[B", "\r", "Views The Credits!", 0, 0, true},
+      {"F2, rxvt", "\x1b[12~", "\r", "Views The Credits!", 0, 0, true},
+      // The chat from second 1 to second 2 is not charged.
+      {"F7", "\x1b[18~", "\x1b", "Sysop CHAT active...", 1, 0, true},
+      {"F10", "\x1b[21~", "", "Sysop has requested that you return to Boothollow", 0, 0, false},
+  };
+  for (const auto& c : kCases) {
+    VisitHarness run;
+    ASSERT_TRUE(run.Start(run.WriteDoorFiles()));
+    const double end = run.visit->VisitEnd;
+    run.platform.After(1, [&] { run.platform.terminal.Type(c.keys); });
+    run.platform.After(2, [&] { run.platform.terminal.Type(c.then); });
+    run.platform.After(3, [&] { run.platform.CallerTypes("\r"); });
+    EXPECT_EQ(run.Play([](Visit& v) { v.ReadLine(); }), c.visit_goes_on) << c.name;
+    EXPECT_NE(run.CallerText().find(c.caller_sees), std::string::npos) << c.name;
+    EXPECT_EQ(run.platform.shells, c.shells) << c.name;
+    if (!c.visit_goes_on) continue;
+    EXPECT_EQ(run.visit->VisitEnd - end, c.visit_end_moved) << c.name;
+    // Nothing of the key's sequence reached the answer.
+    EXPECT_EQ(run.visit->InputText, "") << c.name;
+  }
+}
+
+TEST_F(SysopTest, TheSysopTypesForTheCallerAroundTrappedKeysAndOtherCodesAreIgnored) {
+  Start();
+  h.platform.terminal.Type("a\x1b[Ab\x1b[15~c\x1b[1;5Ad\x1bOPe\x1b[[Af\r");
+  ASSERT_TRUE(Ask());
+  EXPECT_EQ(h.visit->InputText, "abcdef");
+  EXPECT_EQ(h.visit->VisitEnd - visit_end, 300);
+}
+
+TEST_F(SysopTest, AKeySplitOverTwoReadsStillDecodes) {
+  struct {
+    const char* first;
+    double pause;
+    const char* rest;
+    const char* answer;
+    double visit_end_moved;
+  } const kCases[] = {
+      {"\x1b", 0.005, "[A\r", "", 300},
+      {"\x1b[", 0.010, "B\r", "", -300},
+      {"\x1bO", 0.020, "A\r", "", 300},
+      // Longer than the ESC key's timeout: the ESC key, ignored, then two typed characters.
+      {"\x1b", 0.200, "[A\r", "[A", 0},
+  };
+  for (const auto& c : kCases) {
+    VisitHarness run;
+    ASSERT_TRUE(run.Start(run.WriteDoorFiles()));
+    const double end = run.visit->VisitEnd;
+    run.platform.terminal.Type(c.first);
+    run.platform.After(c.pause, [&] { run.platform.terminal.Type(c.rest); });
+    ASSERT_TRUE(run.Play([](Visit& v) { v.ReadLine(); }));
+    EXPECT_EQ(run.visit->InputText, c.answer) << c.first + 1 << " " << c.pause;
+    EXPECT_EQ(run.visit->VisitEnd - end, c.visit_end_moved) << c.first + 1 << " " << c.pause;
+  }
+}
+
+// ---- Up and Down ----
+
+TEST_F(SysopTest, UpThreeTimesAddsFifteenMinutesAndTheFieldShowsItAtOnce) {
+  Start();
+  ASSERT_TRUE(h.Play([](Visit& v) { v.ClearScreen(); }));
+  EXPECT_EQ(MinutesField(), " 59 ");
+  h.platform.terminal.Type(std::string(kUp) + kUp + kUp);
+  std::string field_meanwhile;
+  At(1, [&] { field_meanwhile = MinutesField(); });
+  CallerSends(2, "yes\r");
+  ASSERT_TRUE(Ask());
+  EXPECT_EQ(field_meanwhile, " 74 ");
+  EXPECT_EQ(h.visit->VisitEnd - visit_end, 900);
+  EXPECT_EQ(h.visit->Local.ForegroundAt(24, 77), 1);
+  EXPECT_EQ(h.visit->Local.BackgroundAt(24, 77), 15);
+  // The caller's typing went on where it stood, and none of it is on the sysop's row.
+  EXPECT_EQ(h.visit->InputText, "yes");
+  EXPECT_EQ(Row(1).substr(0, 4), "yes ");
+  EXPECT_EQ(h.visit->Local.WindowBottom(), 23);
+}
+
+TEST_F(SysopTest, DownBelowThePresentEndsTheVisitAtTheNextLineEnd) {
+  Start("5");  // four minutes
+  ASSERT_TRUE(h.Play([](Visit& v) { v.ClearScreen(); }));
+  h.ClearCaller();
+  EXPECT_EQ(MinutesField(), " 4  ");
+  SysopPresses(1, kDown);
+  std::string field_meanwhile;
+  At(2, [&] { field_meanwhile = MinutesField(); });
+  CallerSends(30, "\r");
+  EXPECT_FALSE(Ask());
+  EXPECT_EQ(field_meanwhile, "-2  ");
+  // The question still waited for the line end.
+  EXPECT_EQ(Now(), 30);
+  EXPECT_EQ(h.Caller(), "\r\n" + kRed + "TIME LIMIT EXCEEDED!\r");
+  EXPECT_TRUE(h.platform.line.dtr_raised);
+}
+
+// ---- The chat ----
+
+TEST_F(SysopTest, TheChatOnBothScreens) {
+  Start();
+  h.platform.CallerTypes("hi\r");
+  SysopPresses(1, "yo\r");
+  CallerSends(2, "x\x08");
+  SysopPresses(3, "z\x7f");
+  SysopPresses(4, kEscape);
+  ASSERT_TRUE(h.Play([](Visit& v) {
+    v.Local.Locate(1, 1);
+    v.SysopChat();
+  }));
+  EXPECT_EQ(h.Caller(), "\r\n\r\n" + kGreen + "Sysop CHAT active...\r\n\r\n" +  //
+                            kRed + "h" + kRed + "i" + kRed + "\r\n" +           //
+                            kBlue + "y" + kBlue + "o" + kBlue + "\r\n" +        //
+                            kRed + "x\x08 \x08" + kBlue + "z\x08 \x08" +        //
+                            "\r\n" + kGreen + "Sysop CHAT Deactivated...\r\n\r\n\r\n");
+  const int notice = RowWith("Sysop, press ESC to exit.");
+  ASSERT_NE(notice, 0) << Screen();
+  EXPECT_EQ(Row(notice - 1).substr(0, 21), "Sysop CHAT active... ");
+  EXPECT_EQ(h.visit->Local.ForegroundAt(notice, 1), 15);
+  // The caller's text in 12 and the sysop's in 9; the erased characters are gone.
+  EXPECT_EQ(Row(notice + 2).substr(0, 3), "hi ");
+  EXPECT_EQ(h.visit->Local.ForegroundAt(notice + 2, 1), 12);
+  EXPECT_EQ(Row(notice + 3).substr(0, 3), "yo ");
+  EXPECT_EQ(h.visit->Local.ForegroundAt(notice + 3, 1), 9);
+  EXPECT_EQ(Row(notice + 4).substr(0, 2), "  ");
+  EXPECT_NE(RowWith("Sysop CHAT Deactivated..."), 0);
+}
+
+TEST_F(SysopTest, AChatStopsTheCallersClockAndGivesFourMinutesToFinishTheQuestion) {
+  struct {
+    double answer_after_chat;  // seconds after the chat ended; 0 for no answer
+    bool answered;
+    double ends_at;  // seconds after the question began
+  } const kCases[] = {
+      {239, true, 605 + 239},
+      {0, false, 605 + 241},
+  };
+  for (const auto& c : kCases) {
+    VisitHarness run;
+    ASSERT_TRUE(run.Start(run.WriteDoorFiles()));
+    const double begin = run.visit->SecondsOfDay();
+    const double end = run.visit->VisitEnd;
+    run.platform.After(1, [&] { run.platform.CallerTypes("ab"); });
+    run.platform.After(5, [&] { run.platform.terminal.Type(kF7); });
+    // Ten minutes of chat.
+    run.platform.After(605, [&] { run.platform.terminal.Type(kEscape); });
+    if (c.answered) {
+      run.platform.After(605 + c.answer_after_chat, [&] { run.platform.CallerTypes("c\r"); });
+    }
+    EXPECT_EQ(run.Play([](Visit& v) { v.ReadLine(); }), c.answered);
+    EXPECT_EQ(run.visit->SecondsOfDay() - begin, c.ends_at);
+    EXPECT_EQ(run.visit->VisitEnd - end, 600);
+    EXPECT_EQ(run.visit->IdleDeadline - begin, 605 + 240);
+    if (c.answered) {
+      // The half-typed line was dropped.
+      EXPECT_EQ(run.visit->InputText, "c");
+    } else {
+      EXPECT_NE(run.CallerText().find("No input in 5 minutes!  Returning to BBS."),
+                std::string::npos);
+    }
+  }
+}
+
+TEST_F(SysopTest, AChatRestoresThePendingPiece) {
+  Start();
+  h.platform.terminal.Type(kF7);
+  SysopPresses(1, kEscape);
+  ASSERT_TRUE(h.Play([](Visit& v) {
+    v.OutText = "pending piece";
+    v.SendText(12);
+  }));
+  // The piece goes out once, with a line end, after the chat; the interrupted SendText then
+  // finds nothing pending and sends only its colour.
+  EXPECT_EQ(Count(h.Caller(), "pending piece"), 1);
+  const std::string tail = "Sysop CHAT Deactivated...\r\n\r\npending piece\r\n" + kRed;
+  EXPECT_EQ(h.Caller().substr(h.Caller().size() - tail.size()), tail);
+  EXPECT_EQ(h.visit->OutText, "");
+}
+
+TEST_F(SysopTest, TimeGivenDuringAChatStillCounts) {
+  Start();
+  SysopPresses(2, kUp);
+  SysopPresses(10, kEscape);
+  ASSERT_TRUE(h.Play([](Visit& v) { v.SysopChat(); }));
+  EXPECT_EQ(h.visit->MinutesLeftText(), " 64");
+  EXPECT_EQ(h.visit->VisitEnd - visit_end, 300 + 10);
+}
+
+TEST_F(SysopTest, F7InALocalGameDoesNothing) {
+  ASSERT_TRUE(h.Start("LOCAL"));
+  h.platform.terminal.Type(std::string(kF7) + "x");
+  SysopPresses(1, "\r");
+  ASSERT_TRUE(Ask());
+  EXPECT_EQ(h.visit->InputText, "x");
+  EXPECT_EQ(RowWith("CHAT"), 0) << Screen();
+}
+
+TEST_F(SysopTest, AKeyPressedAgainWhileItsHandlerRunsIsDropped) {
+  struct {
+    const char* key;
+    const char* done;
+    const char* shown_once;
+  } const kCases[] = {
+      {kF7, kEscape, "Sysop CHAT active..."},
+      {kF2, "\r", "Views The Credits!"},
+  };
+  for (const auto& c : kCases) {
+    VisitHarness run;
+    ASSERT_TRUE(run.Start(run.WriteDoorFiles()));
+    run.platform.After(1, [&] { run.platform.terminal.Type(c.key); });
+    run.platform.After(2, [&] { run.platform.terminal.Type(c.key); });
+    run.platform.After(3, [&] { run.platform.terminal.Type(c.done); });
+    run.platform.After(4, [&] { run.platform.terminal.Type(c.done); });
+    run.platform.After(5, [&] { run.platform.CallerTypes("\r"); });
+    ASSERT_TRUE(run.Play([](Visit& v) { v.ReadLine(); }));
+    EXPECT_EQ(Count(run.CallerText(), c.shown_once), 1) << c.shown_once;
+  }
+}
+
+// ---- The credits ----
+
+TEST_F(SysopTest, TheCreditsBoxIsForTheSysopsEyesOnly) {
+  Start();
+  SysopPresses(1, kF2);
+  SysopPresses(3, "ok\x7f");
+  std::vector<std::string> rows;
+  At(4, [&] {
+    for (int row = 1; row <= 13; ++row) rows.push_back(Row(row));
+  });
+  SysopPresses(5, "\r");
+  CallerSends(6, "\r");
+  ASSERT_TRUE(Ask());
+
+  const auto inside = [](const std::string& text) {
+    return "   \xB3" + text + std::string(62 - text.size(), ' ') + "\xB3" + std::string(13, ' ');
+  };
+  const auto blanks = [](std::size_t count) { return std::string(count, ' '); };
+  const std::vector<std::string> expected = {
+      blanks(80),
+      "   \xDA" + std::string(62, '\xC4') + "\xBF" + blanks(13),
+      inside("This Door Was Written By: The Dustmarrow Team"),
+      inside(blanks(26) + "The Boothollow Posse"),
+      inside(" v1.0 (Beta)"),
+      inside(blanks(20) + "Please Call"),
+      inside(blanks(19) + "( Dustmarrow )"),
+      inside(blanks(10) + "Boothollow Depot" + blanks(12) + "Marrow Creek Exchange"),
+      inside(blanks(10) + "(307) 555-0118" + blanks(14) + "(307) 555-0163"),
+      inside(""),
+      "   \xC0" + std::string(62, '\xC4') + "\xD9" + blanks(13),
+      blanks(80),
+      // What the sysop types there shows on his screen, erasing included.
+      " Press Return to Continue...o" + blanks(51),
+  };
+  EXPECT_EQ(rows, expected);
+  // The sysop's terminal shows the box characters of code page 437.
+  std::string top = "┌";
+  for (int i = 0; i < 62; ++i) top += "─";
+  EXPECT_NE(h.platform.terminal.output.find(top + "┐"), std::string::npos);
+
+  EXPECT_EQ(h.Caller(), kRed + " Please Wait While The Sysop Views The Credits! \r\n" + kRed +
+                            " The Sysop is Now Done! \r\n\r\n");
+  // The box has gone from the print window.
+  EXPECT_EQ(RowWith("Please Call"), 0) << Screen();
+}
+
+TEST_F(SysopTest, WhileTheSysopReadsTheCreditsNothingIsReadFromTheCaller) {
+  Start("60", "MONO");
+  SysopPresses(1, kF2);
+  CallerSends(2, "x;y\r");
+  SysopPresses(10, "\r");
+  ASSERT_TRUE(h.Play([](Visit& v) {
+    v.ReadLine();
+    v.ReadLine();
+  }));
+  EXPECT_EQ(h.Caller(),
+            " Please Wait While The Sysop Views The Credits! \r\n"
+            " The Sysop is Now Done! \r\n"
+            "x;y\r\ny\r\n");
+  // The door slept while it waited for the sysop, however much the caller typed.
+  EXPECT_EQ(h.platform.waited_ms, 10 * 1000);
+}
+
+TEST_F(SysopTest, ACarrierLostDuringTheCreditsEndsTheVisitWhenTheSysopIsDone) {
+  Start();
+  SysopPresses(1, kF2);
+  At(2, [&] { h.platform.line.carrier = false; });
+  SysopPresses(20, "\r");
+  EXPECT_FALSE(Ask());
+  EXPECT_EQ(Now(), 20);
+  EXPECT_EQ(h.CallerText().find("The Sysop is Now Done!"), std::string::npos);
+  EXPECT_NE(RowWith("Carrier Dropped - Returning to Boothollow"), 0) << Screen();
+}
+
+TEST_F(SysopTest, AChatOrTheCreditsEndWhenTheSysopsTerminalGoesAway) {
+  struct {
+    const char* key;
+    const char* ending;
+  } const kCases[] = {
+      {kF7, "Sysop CHAT Deactivated..."},
+      {kF2, " The Sysop is Now Done! "},
+  };
+  for (const auto& c : kCases) {
+    VisitHarness run;
+    ASSERT_TRUE(run.Start(run.WriteDoorFiles()));
+    run.platform.After(1, [&] { run.platform.terminal.Type(c.key); });
+    run.platform.After(2, [&] { run.platform.terminal.present = false; });
+    run.platform.After(3, [&] { run.platform.CallerTypes("\r"); });
+    ASSERT_TRUE(run.Play([](Visit& v) { v.ReadLine(); })) << c.key + 1;
+    EXPECT_NE(run.CallerText().find(c.ending), std::string::npos) << c.key + 1;
+    EXPECT_EQ(run.visit->SecondsOfDay() - run.visit->VisitStart, 3) << c.key + 1;
+  }
+}
+
+// ---- The shell ----
+
+TEST_F(SysopTest, DroppingToTheShell) {
+  Start();
+  ASSERT_TRUE(h.Play([](Visit& v) { v.ClearScreen(); }));
+  h.ClearCaller();
+  std::string banner;
+  std::string terminal_at_shell;
+  int window_bottom = 0;
+  bool raw = true;
+  h.platform.shell_action = [&] {
+    const LocalScreen& screen = h.visit->Local;
+    banner = Row(1).substr(21, 35);
+    EXPECT_EQ(screen.ForegroundAt(1, 22), 14);
+    EXPECT_EQ(screen.BackgroundAt(1, 22), 1);
+    EXPECT_EQ(screen.ForegroundAt(1, 28), 15);
+    EXPECT_EQ(screen.ForegroundAt(1, 33), 14);
+    window_bottom = screen.WindowBottom();
+    raw = h.platform.terminal.suspended == h.platform.terminal.resumed;
+    terminal_at_shell = h.platform.terminal.output;
+    h.platform.clock.Advance(600);  // ten minutes in the shell
+  };
+  ASSERT_TRUE(h.Play([](Visit& v) { v.DropToDOS(); }));
+
+  EXPECT_EQ(h.platform.shells, 1);
+  EXPECT_EQ(banner, " Type EXIT to return to Dustmarrow ");
+  EXPECT_FALSE(raw);
+  // The shell finds the whole screen scrolling, plain colours, and its cursor under the banner.
+  const std::string handed_over = "\x1b[r\x1b[0m\x1b[?25h\x1b[2;1H";
+  EXPECT_EQ(terminal_at_shell.substr(terminal_at_shell.size() - handed_over.size()), handed_over);
+  EXPECT_EQ(h.platform.terminal.suspended, 1);
+  EXPECT_EQ(h.platform.terminal.resumed, 1);
+
+  EXPECT_EQ(h.Caller(), "\r\n\r\n" + kYellow + "Sysop has dropped to DOS.  Please wait...\r\n" +
+                            kYellow + "\x0c\r\n\r\n" + kYellow +
+                            "Sysop has returned from DOS, You may now resume...\r\n \r\n");
+  // The status rows are back, and the ten minutes were the caller's.
+  EXPECT_EQ(MinutesField(), " 49 ");
+  EXPECT_EQ(Row(25).substr(1, 19), "[ALT-D]=Drop to DOS");
+  EXPECT_EQ(h.visit->VisitEnd, visit_end);
+  EXPECT_EQ(h.visit->Local.WindowBottom(), 23);
+  EXPECT_EQ(RowWith("Type EXIT"), 0);
+  EXPECT_EQ(Row(2).substr(0, 50), "Sysop has returned from DOS, You may now resume...");
+}
+
+TEST_F(SysopTest, AShellThatCannotStartEndsInTheErrorTrap) {
+  Start();
+  h.platform.shell_fails = true;
+  EXPECT_FALSE(h.Play([](Visit& v) { v.DropToDOS(); }));
+  EXPECT_EQ(h.status, 1);
+  EXPECT_EQ(h.dir.Read("dustm.err"), "Dustmarrow ERROR 53 at line 0 on 12-21-1989 at 16:34:05\r\n");
+  EXPECT_NE(h.CallerText().find("Closing the Dustmarrow Door"), std::string::npos);
+  // The terminal is back in the door's own mode for the report.
+  EXPECT_EQ(h.platform.terminal.resumed, h.platform.terminal.suspended);
+  EXPECT_TRUE(h.platform.line.dtr_raised);
+}
+
+TEST_F(SysopTest, WithoutALocalTerminalThereIsNoShell) {
+  Start();
+  h.platform.terminal.present = false;
+  ASSERT_TRUE(h.Play([](Visit& v) { v.DropToDOS(); }));
+  EXPECT_EQ(h.platform.shells, 0);
+  EXPECT_EQ(h.Caller(), "");
+}
+
+TEST_F(SysopTest, TheCallerWaitingOnTheSysopIsNotIdle) {
+  struct {
+    const char* name;
+    const char* key;
+    const char* done;  // what the sysop types ten minutes later
+    double answer_at;  // 0 for no answer
+    double ends_at;
+  } const kCases[] = {
+      // The question began at second 0 and had 299 seconds left when the sysop took over at
+      // second 1; he is away for ten minutes.
+      {"shell, answered", "\033d", "", 1 + 600 + 298, 1 + 600 + 298},
+      {"shell, not answered", "\033d", "", 0, 901},
+      {"credits, answered", kF2, "\r", 1 + 600 + 298, 1 + 600 + 298},
+      {"credits, not answered", kF2, "\r", 0, 901},
+  };
+  for (const auto& c : kCases) {
+    VisitHarness run;
+    ASSERT_TRUE(run.Start(run.WriteDoorFiles()));
+    const double begin = run.visit->SecondsOfDay();
+    run.platform.After(1, [&] { run.platform.terminal.Type(c.key); });
+    run.platform.shell_action = [&] { run.platform.clock.Advance(600); };
+    run.platform.After(601, [&] { run.platform.terminal.Type(c.done); });
+    if (c.answer_at > 0) run.platform.After(c.answer_at, [&] { run.platform.CallerTypes("ok\r"); });
+    EXPECT_EQ(run.Play([](Visit& v) { v.ReadLine(); }), c.answer_at > 0) << c.name;
+    EXPECT_EQ(run.visit->SecondsOfDay() - begin, c.ends_at) << c.name;
+    if (c.answer_at > 0) {
+      EXPECT_EQ(run.visit->InputText, "ok") << c.name;
+    }
+  }
+}
+
+// ---- Sending the caller back ----
+
+TEST_F(SysopTest, SendingTheCallerBackToTheBoard) {
+  Start();
+  EXPECT_FALSE(h.Play([](Visit& v) { v.SysopReturn(); }));
+  EXPECT_EQ(h.status, 0);
+  const std::string notice = "\r\n\r\n" + kRed + "Sysop has requested that you return to " +
+                             kYellow + "Boothollow\r\n\r\n\r\n\r\n \r\n" + kRed + " Closing ";
+  EXPECT_EQ(h.Caller().substr(0, notice.size()), notice);
+  EXPECT_NE(h.CallerText().find("Returning to Boothollow . Please wait while Wildcat loads!"),
+            std::string::npos);
+  EXPECT_NE(RowWith("Sysop has requested that you return to Boothollow"), 0) << Screen();
+  EXPECT_TRUE(h.platform.line.dtr_raised);
+  EXPECT_TRUE(h.platform.line.closed);
+}
+
+// ---- Only the sysop's keyboard ----
+
+TEST_F(SysopTest, BytesFromTheCallersLineAreNeverSysopKeys) {
+  const std::string all = kEverySysopKey;
+  struct {
+    const char* name;
+    std::function<void(VisitHarness&)> arrange;
+    std::function<void(Visit&)> steps;
+    double visit_end_moved;
+    int chats;
+    int credits;
+  } const kCases[] = {
+      {"a question", [&](VisitHarness& run) { run.platform.CallerTypes(all + "\r"); },
+       [](Visit& v) { v.ReadLine(); }, 0, 0, 0},
+      {"stacked answers",
+       [&](VisitHarness& run) { run.platform.CallerTypes(all + ";" + all + ";x\r"); },
+       [](Visit& v) {
+         for (int i = 0; i < 3; ++i) v.ReadLine();
+       },
+       0, 0, 0},
+      {"the More prompt", [&](VisitHarness& run) { run.platform.CallerTypes(all + "y\r"); },
+       [](Visit& v) {
+         for (int i = 0; i < 23; ++i) v.Line("line");
+       },
+       0, 0, 0},
+      // The caller's ESC does not end the chat either: it runs from second 1 to second 5.
+      {"a chat",
+       [&](VisitHarness& run) {
+         run.platform.After(1, [&run] { run.platform.terminal.Type(kF7); });
+         run.platform.After(2, [&run, &all] { run.platform.CallerTypes(all); });
+         run.platform.After(5, [&run] { run.platform.terminal.Type(kEscape); });
+         run.platform.After(6, [&run] { run.platform.CallerTypes("\r"); });
+       },
+       [](Visit& v) { v.ReadLine(); }, 4, 1, 0},
+      {"the credits",
+       [&](VisitHarness& run) {
+         run.platform.After(1, [&run] { run.platform.terminal.Type(kF2); });
+         run.platform.After(2, [&run, &all] { run.platform.CallerTypes(all + "\r"); });
+         run.platform.After(5, [&run] { run.platform.terminal.Type("\r"); });
+       },
+       [](Visit& v) { v.ReadLine(); }, 0, 0, 1},
+  };
+  for (const auto& c : kCases) {
+    VisitHarness run;
+    ASSERT_TRUE(run.Start(run.WriteDoorFiles()));
+    const double end = run.visit->VisitEnd;
+    c.arrange(run);
+    EXPECT_TRUE(run.Play(c.steps)) << c.name;
+    EXPECT_EQ(run.platform.shells, 0) << c.name;
+    EXPECT_EQ(run.visit->VisitEnd - end, c.visit_end_moved) << c.name;
+    EXPECT_EQ(Count(run.CallerText(), "Sysop CHAT active"), c.chats) << c.name;
+    EXPECT_EQ(Count(run.CallerText(), "Views The Credits"), c.credits) << c.name;
+    EXPECT_EQ(Count(run.CallerText(), "dropped to DOS"), 0) << c.name;
+  }
+}
+
+TEST_F(SysopTest, TheCallersEscapeSequencesNeverReachTheSysopsTerminal) {
+  // Sequences that make a terminal answer into its own keyboard, or retitle it.
+  const std::string hostile = "\x1b[6n\x1b]0;x\x07\x1b[21t\x1bP+q544e\x1b\\\x1bZ";
+  struct {
+    const char* name;
+    bool chat;
+  } const kCases[] = {{"a question", false}, {"a chat", true}};
+  for (const auto& c : kCases) {
+    VisitHarness run;
+    ASSERT_TRUE(run.Start(run.WriteDoorFiles()));
+    if (c.chat) {
+      run.platform.terminal.Type(kF7);
+      run.platform.After(2, [&run] { run.platform.terminal.Type(kEscape); });
+    }
+    run.platform.After(1, [&] { run.platform.CallerTypes(hostile); });
+    run.platform.After(3, [&] { run.platform.CallerTypes("\r"); });
+    ASSERT_TRUE(run.Play([](Visit& v) { v.ReadLine(); })) << c.name;
+    const std::string& terminal = run.platform.terminal.output;
+    for (const char* sequence : {"\x1b[6n", "\x1b]", "\x1b[21t", "\x1bP", "\x1bZ"}) {
+      EXPECT_EQ(terminal.find(sequence), std::string::npos) << c.name << " " << sequence + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dustmarrow
