@@ -5,6 +5,20 @@
 #include "door/visit.h"
 
 namespace dustmarrow {
+namespace {
+
+// The minutes field is the five columns 76 to 80 of row 24. A longer text (a thousand minutes and
+// more, given with Up in a local game) would wrap onto the legend row and scroll the whole screen,
+// status row and all, up into the print window: it loses its leading blank first, then whatever
+// still does not fit.
+constexpr std::size_t kMinutesFieldWidth = 5;
+
+std::string MinutesField(std::string text) {
+  if (text.size() > kMinutesFieldWidth && text.front() == ' ') text.erase(0, 1);
+  return text.substr(0, kMinutesFieldWidth);
+}
+
+}  // namespace
 
 void Visit::StatusLine() {
   Local.SetWindow(1, 25);
@@ -20,14 +34,19 @@ void Visit::StatusLine() {
   const std::string title = ProductName + " " + VersionText;
   int title_column = (79 - static_cast<int>(title.size())) / 2;
   Local.Locate(24, 2);
-  Local.Print(CallerName);
+  // A name so long that the title would reach the speed's column is cut: past it, the speed and
+  // the minutes would tab onto the legend row, and the line end there would scroll the whole
+  // screen, status rows and all.
+  const std::size_t longest_name = 60 - 2 - 1 - title.size();
+  Local.Print(CallerName.substr(0, longest_name));
   if (Local.Column() > title_column) title_column = Local.Column() + 1;
   Local.TabTo(title_column);
   Local.Print(title);
   Local.TabTo(60);
   Local.Print("(" + SpeedText + ")");
   Local.TabTo(76);
-  Local.Print(minutes + " ");
+  const std::string field = MinutesField(minutes);
+  Local.Print(field.size() < kMinutesFieldWidth ? field + " " : field);
   Local.NewLine();
 
   Local.Locate(25, 1);
@@ -41,8 +60,11 @@ void Visit::StatusLine() {
   Local.Print("[F7]=Chat On");
   Local.Locate(25, 63);
   Local.Print("[F2]=Game Credits ");
-  Local.Locate(24, 80);
-  Local.Print(" ");
+  // Column 80 of row 24 in the status colours, unless the minutes fill it already.
+  if (field.size() < kMinutesFieldWidth) {
+    Local.Locate(24, 80);
+    Local.Print(" ");
+  }
   Local.SetWindow(1, 23);
 
   SendText(14);
@@ -62,7 +84,7 @@ void Visit::TimeLeftDisplay() {
   Local.Print("     ");
   Local.Locate(24, 76);
   Local.SetColour(1, 15);
-  Local.Print(MinutesLeftText());
+  Local.Print(MinutesField(MinutesLeftText()));
   Local.SetWindow(1, 23);
   Local.RestoreCursor(cursor);
   Local.ShowCursor(true);

@@ -206,6 +206,63 @@ TEST_F(SysopTest, DownBelowThePresentEndsTheVisitAtTheNextLineEnd) {
   EXPECT_TRUE(h.platform.line.dtr_raised);
 }
 
+TEST_F(SysopTest, TheMinutesFieldKeepsToItsFiveColumns) {
+  struct {
+    double minutes_given;
+    const char* field;
+  } const kCases[] = {
+      {0, " 998 "},     // a local game's 999 minutes
+      {15, " 1013"},    // Up three times: no room for the blank after it
+      {9002, "10000"},  // nor for the blank before it
+  };
+  for (const auto& c : kCases) {
+    VisitHarness run;
+    ASSERT_TRUE(run.Start("LOCAL"));
+    run.visit->VisitEnd += c.minutes_given * 60;
+    ASSERT_TRUE(run.Play([](Visit& v) { v.ClearScreen(); }));
+    const LocalScreen& screen = run.visit->Local;
+    EXPECT_EQ(screen.RowText(24).substr(75), c.field) << c.field;
+    // Nothing wrapped onto the legend or scrolled the status row away.
+    EXPECT_EQ(screen.RowText(24).substr(1, 5), "Sysop") << c.field;
+    EXPECT_EQ(screen.RowText(25).substr(0, 20), " [ALT-D]=Drop to DOS") << c.field;
+    EXPECT_EQ(screen.RowText(23), std::string(80, ' ')) << c.field;
+    // The field redrawn after a key keeps to its columns as well.
+    ASSERT_TRUE(run.Play([](Visit& v) {
+      v.VisitEnd += 60;
+      v.TimeLeftDisplay();
+    }));
+    EXPECT_EQ(screen.RowText(24).substr(1, 5), "Sysop") << c.field;
+    EXPECT_EQ(screen.RowText(25).substr(0, 20), " [ALT-D]=Drop to DOS") << c.field;
+  }
+}
+
+TEST_F(SysopTest, ANameTooLongForTheStatusRowIsCutBeforeTheTitleReachesTheSpeed) {
+  struct {
+    std::string caller;
+    std::string row;  // columns 2 to 79 of row 24
+  } const kCases[] = {
+      // 41 characters: the title just ends before column 60.
+      {std::string(41, 'n'),
+       std::string(41, 'n') + " Dustmarrow v1.0a(2400)" + std::string(10, ' ') + " 59 "},
+      {std::string(42, 'n'),
+       std::string(41, 'n') + " Dustmarrow v1.0a(2400)" + std::string(10, ' ') + " 59 "},
+      {std::string(70, 'n'),
+       std::string(41, 'n') + " Dustmarrow v1.0a(2400)" + std::string(10, ' ') + " 59 "},
+  };
+  for (const auto& c : kCases) {
+    VisitHarness run;
+    DropFile drop;
+    drop.caller = c.caller;
+    ASSERT_TRUE(run.Start(run.WriteDoorFiles(drop)));
+    ASSERT_TRUE(run.Play([](Visit& v) { v.ClearScreen(); }));
+    const LocalScreen& screen = run.visit->Local;
+    EXPECT_EQ(screen.RowText(24).substr(1, 78), c.row) << c.caller.size();
+    EXPECT_EQ(screen.RowText(25).substr(0, 20), " [ALT-D]=Drop to DOS") << c.caller.size();
+    EXPECT_EQ(screen.RowText(23), std::string(80, ' ')) << c.caller.size();
+    EXPECT_EQ(run.visit->CallerName, c.caller);
+  }
+}
+
 // ---- The chat ----
 
 TEST_F(SysopTest, TheChatOnBothScreens) {
