@@ -1,0 +1,243 @@
+// The sysop's console on real terminals: the built door in a tmux pane whose keys tmux itself
+// encodes (as a sysop's terminal would), and on pseudo-terminals for the sysop and a remote
+// caller. Every wait has a deadline, so a broken door fails the test instead of hanging it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/door_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace dustmarrow {
+namespace {
+
+using testing::DoorProcess;
+using testing::ProgramDirectory;
+using testing::TempDir;
+
+// The pictures of the opening screen, which the visits here reach.
+void WritePictures(const TempDir& dir) {
+  dir.Write("OPEN1.ANS", "\x1b[1;33mThe picture \xdb\r\n");
+  dir.Write("OPEN1.ASC", "The plain picture\r\n");
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+bool TmuxInstalled() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+// A tmux server of this test's own, its socket at `socket`, with one 80 by 25 pane.
+class Tmux {
+ public:
+  explicit Tmux(const std::filesystem::path& socket) : socket_(Quoted(socket.string())) {}
+  ~Tmux() { Run("kill-server"); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  // Runs `command` (a line for /bin/sh) in the pane.
+  void Start(const std::string& command) {
+    Run("new-session -d -x 80 -y 25 -s door " + Quoted(command));
+  }
+  // Keys by tmux's names (Up, F2, M-d, Enter), encoded by tmux as its terminal sends them.
+  void Keys(const std::string& keys) { Run("send-keys -t door " + keys); }
+  // Text typed as it is.
+  void Type(const std::string& text) { Run("send-keys -t door -l " + Quoted(text)); }
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    std::string row;
+    for (const char c : Run("capture-pane -p -t door")) {
+      if (c == '\n') {
+        rows.push_back(row);
+        row.clear();
+      } else {
+        row += c;
+      }
+    }
+    rows.resize(25);
+    return rows;
+  }
+  std::string Screen() {
+    std::string screen;
+    for (const std::string& row : Rows()) screen += row + "\n";
+    return screen;
+  }
+  // Waits until the pane shows `text`; false after `seconds`.
+  bool WaitFor(const std::string& text, double seconds = 20) {
+    return WaitUntil([&] { return Screen().find(text) != std::string::npos; }, seconds);
+  }
+
+  template <typename Condition>
+  static bool WaitUntil(Condition condition, double seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+
+ private:
+  // Every tmux command is bounded in time; SHELL makes the pane's shell, and the door's, sh.
+  std::string Run(const std::string& arguments) {
+    const std::string command = "SHELL=/bin/sh timeout 10 tmux -u -f /dev/null -S " + socket_ +
+                                " " + arguments + " 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      std::size_t got;
+      while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+      ::pclose(pipe);
+    }
+    return output;
+  }
+
+  std::string socket_;
+};
+
+// The minutes left shown on the status row, or -1000 when the row holds none.
+int MinutesShown(const std::string& row) {
+  if (row.size() < 76) return -1000;
+  return std::atoi(row.substr(75).c_str());
+}
+
+TEST(ConsoleInTmux, TheSysopsKeysInALocalGame) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  WritePictures(dir);
+  Tmux tmux(dir / "tmux");
+  const std::string status_file = (dir / "exit-status").string();
+  tmux.Start("cd " + Quoted(dir.Path().string()) + " && " +
+             Quoted((ProgramDirectory() / "dustmarrow").string()) + " LOCAL; echo $? > " +
+             Quoted(status_file));
+  // Everything happens while the title screen waits.
+  ASSERT_TRUE(tmux.WaitFor("[ Enter To Start ]")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("[ALT-D]=Drop to DOS")) << tmux.Screen();
+  const int before = MinutesShown(tmux.Rows()[23]);
+  EXPECT_GE(before, 997) << tmux.Screen();
+
+  // Three times Up: fifteen minutes more, shown at once (less a minute if the clock has just
+  // passed one meanwhile).
+  tmux.Keys("Up Up Up");
+  EXPECT_TRUE(Tmux::WaitUntil([&] { return MinutesShown(tmux.Rows()[23]) >= before + 14; }))
+      << tmux.Screen();
+  EXPECT_LE(MinutesShown(tmux.Rows()[23]), before + 15);
+
+  // F2 and Enter: the credits, in their box.
+  tmux.Keys("F2");
+  ASSERT_TRUE(tmux.WaitFor("This Door Was Written By: The Dustmarrow Team")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("┌──"), std::string::npos) << tmux.Screen();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("The Sysop is Now Done!")) << tmux.Screen();
+
+  // Alt+D: the sysop's shell, which runs a command, and back. The command also leaves the
+  // terminal in application-cursor mode, as a program that crashed might.
+  tmux.Keys("M-d");
+  ASSERT_TRUE(tmux.WaitFor("Type EXIT to return to Dustmarrow")) << tmux.Screen();
+  tmux.Type("printf '\\033[?1h'; echo shell-$((6*7))");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("shell-42")) << tmux.Screen();
+  tmux.Type("exit");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Sysop has returned from DOS, You may now resume...")) << tmux.Screen();
+  // Both status rows are back, with the minutes given before.
+  EXPECT_NE(tmux.Rows()[23].find("Dustmarrow v1.0a"), std::string::npos) << tmux.Screen();
+  EXPECT_GE(MinutesShown(tmux.Rows()[23]), before + 14) << tmux.Screen();
+  EXPECT_NE(tmux.Rows()[24].find("[F10]=Return to WILDCAT"), std::string::npos) << tmux.Screen();
+
+  // Down now comes as ESC O B: five minutes less all the same.
+  const int after_shell = MinutesShown(tmux.Rows()[23]);
+  tmux.Keys("Down");
+  EXPECT_TRUE(Tmux::WaitUntil([&] {
+    const int shown = MinutesShown(tmux.Rows()[23]);
+    return shown <= after_shell - 5 && shown >= after_shell - 6;
+  })) << tmux.Screen();
+
+  // The title screen still waits for its Enter, and F10 ends the visit from the next screen.
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Press [ENTER] to continue...")) << tmux.Screen();
+  tmux.Keys("F10");
+  ASSERT_TRUE(Tmux::WaitUntil([&] { return dir.Read("exit-status") == "0\n"; })) << tmux.Screen();
+}
+
+// A remote caller on a pseudo-terminal line, the sysop on another.
+class ConsoleOnPseudoTerminals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WritePictures(dir);
+    std::string drop;
+    const std::vector<std::string> lines = {"John Smith", "0", "", "", "60", "COLOR"};
+    for (int line = 1; line <= 35; ++line) {
+      const std::size_t index = static_cast<std::size_t>(line - 1);
+      std::string text = index < lines.size() ? lines[index] : "";
+      if (line == 27) text = "8";
+      if (line == 29) text = "COM1";
+      drop += text + "\r\n";
+    }
+    dir.Write("DROP.DAT", drop);
+    dir.Write("door.inf",
+              "Boothollow\r\nline 2\r\nline 3\r\n" + (dir / "DROP.DAT").string() + "\r\nNO\r\n");
+    DoorProcess::Options options;
+    options.directory = dir.Path();
+    options.arguments = {(dir / "door.inf").string()};
+    options.caller_line = true;
+    options.environment = {{"SHELL", "/bin/sh"}};
+    door.emplace(options);
+    ASSERT_TRUE(door->WaitForCaller("[ Enter To Start ] ")) << door->CallerBytes();
+  }
+  TempDir dir;
+  std::optional<DoorProcess> door;
+};
+
+TEST_F(ConsoleOnPseudoTerminals, TheCallersLineNeverReachesTheSysopsKeys) {
+  // Every sysop key's sequence, from the caller, at the title screen: echoed as ordinary input,
+  // and nothing else.
+  door->Forget();
+  door->CallerTypes("\033d\033D\x1bOQ\x1b[[B\x1b[12~\x1b[18~\x1b[21~\x1b[A\x1bOA\x1b[B\x1bOB\r");
+  ASSERT_TRUE(door->WaitForCaller("Press \x1b[1;31;40m[ENTER]")) << door->CallerBytes();
+  for (const char* handler : {"Sysop has dropped to DOS", "Sysop CHAT active", "Views The Credits",
+                              "Sysop has requested"}) {
+    EXPECT_EQ(door->CallerBytes().find(handler), std::string::npos) << handler;
+  }
+  EXPECT_EQ(door->SysopBytes().find("Type EXIT"), std::string::npos);
+  EXPECT_NE(door->CallerBytes().find("dDOQ[[B[12~[18~[21~[AOA[BOB\r\n"), std::string::npos)
+      << door->CallerBytes();
+
+  // The sysop's F7 from his terminal is a chat, which the caller's ESC does not end. The chat
+  // interrupts the wait for Enter.
+  door->SysopTypes("\x1b[18~");
+  ASSERT_TRUE(door->WaitForCaller("Sysop CHAT active...")) << door->CallerBytes();
+  door->CallerTypes("howdy\x1b");
+  // Both come back to the caller in his colour, the ESC too.
+  ASSERT_TRUE(door->WaitForCaller("y\x1b[1;31;40m\x1b")) << door->CallerBytes();
+  door->SysopTypes("hi");
+  ASSERT_TRUE(door->WaitForCaller("\x1b[1;34;40mh\x1b[1;34;40mi")) << door->CallerBytes();
+  door->SysopTypes("\x1b");
+  ASSERT_TRUE(door->WaitForCaller("Sysop CHAT Deactivated...")) << door->CallerBytes();
+
+  // F10: the caller goes back to the board.
+  door->SysopTypes("\x1b[21~");
+  EXPECT_EQ(door->WaitForExit(), 0);
+  EXPECT_NE(door->CallerBytes().find("Sysop has requested that you return to"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dustmarrow
