@@ -151,13 +151,17 @@ void LocalScreen::PutByte(unsigned char byte) {
 
 void LocalScreen::Scroll() {
   for (int row = top_; row < bottom_; ++row) cells_[row - 1] = cells_[row];
+  cells_[bottom_ - 1].fill(BlankCell());
+}
+
+LocalScreen::Cell LocalScreen::BlankCell() const {
   Cell blank;
   blank.foreground = static_cast<unsigned char>(foreground_);
   blank.background = static_cast<unsigned char>(background_);
-  cells_[bottom_ - 1].fill(blank);
+  return blank;
 }
 
-void LocalScreen::NewLine() {
+void LocalScreen::MoveToNextRow() {
   wrap_pending_ = false;
   column_ = 1;
   if (row_ == bottom_) {
@@ -165,6 +169,10 @@ void LocalScreen::NewLine() {
   } else if (row_ < kRows) {
     ++row_;
   }
+}
+
+void LocalScreen::NewLine() {
+  MoveToNextRow();
   Emit("\r\n");
 }
 
@@ -199,10 +207,7 @@ void LocalScreen::SetWindow(int top, int bottom) {
 }
 
 void LocalScreen::ClearRows(int first, int last) {
-  Cell blank;
-  blank.foreground = static_cast<unsigned char>(foreground_);
-  blank.background = static_cast<unsigned char>(background_);
-  for (int row = first; row <= last; ++row) cells_[row - 1].fill(blank);
+  for (int row = first; row <= last; ++row) cells_[row - 1].fill(BlankCell());
 }
 
 void LocalScreen::ClearWindow() {
@@ -254,13 +259,7 @@ void LocalScreen::WriteAnsiLine(std::string_view line) {
   }
   bytes += "\r\n";
   Emit(bytes);
-  wrap_pending_ = false;
-  column_ = 1;
-  if (row_ == bottom_) {
-    Scroll();
-  } else if (row_ < kRows) {
-    ++row_;
-  }
+  MoveToNextRow();
 }
 
 void LocalScreen::EndAnsiPicture() { SendColour(); }

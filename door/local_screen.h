@@ -83,6 +83,9 @@ class LocalScreen {
     unsigned char background = 0;
   };
 
+  Cell BlankCell() const;
+  // The cursor to the start of the next row, scrolling the print window at its foot.
+  void MoveToNextRow();
   void PutByte(unsigned char byte);
   void Scroll();
   void ClearRows(int first, int last);
