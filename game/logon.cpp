@@ -30,6 +30,14 @@ GreetingText GreetingFor(Greeting greeting) {
           "                  Use an Alias [y/n]? "};
 }
 
+// The board name cut at its first blank, both parts whole. A name without a blank is all first
+// name, with a single blank for the last.
+CallerKey SplitWhole(std::string_view caller_name) {
+  const std::size_t blank = caller_name.find(' ');
+  if (blank == std::string_view::npos) return {std::string(caller_name), " "};
+  return {std::string(caller_name.substr(0, blank)), std::string(caller_name.substr(blank + 1))};
+}
+
 bool SameCaller(const PlayerRecord& record, const CallerKey& key) {
   return Trim(record.UserFirst) == Trim(key.First) && Trim(record.UserLast) == Trim(key.Last);
 }
@@ -98,12 +106,8 @@ void RefuseCaller(Visit& v) {
 }  // namespace
 
 CallerKey SplitCallerName(std::string_view caller_name) {
-  const std::size_t blank = caller_name.find(' ');
-  if (blank == std::string_view::npos) {
-    return {std::string(caller_name.substr(0, kUserNameWidth)), " "};
-  }
-  return {std::string(caller_name.substr(0, blank).substr(0, kUserNameWidth)),
-          std::string(caller_name.substr(blank + 1).substr(0, kUserNameWidth))};
+  const CallerKey whole = SplitWhole(caller_name);
+  return {whole.First.substr(0, kUserNameWidth), whole.Last.substr(0, kUserNameWidth)};
 }
 
 SearchOutcome FindCaller(const PlayerFile& players, const CallerKey& key) {
@@ -146,8 +150,9 @@ void EnrolCowboy(Visit& v, std::int64_t number, Greeting greeting) {
     const std::string choice = v.Choice();
     if (choice == "N") {
       v.BlankLines(2);
-      const CallerKey key = SplitCallerName(v.CallerName);
-      WriteAndLoad(v, number, key, key.First, key.Last);
+      // The cowboy's fields are wider than the board's: each keeps as much of the name as it holds.
+      const CallerKey whole = SplitWhole(v.CallerName);
+      WriteAndLoad(v, number, SplitCallerName(v.CallerName), whole.First, whole.Last);
       return;
     }
     if (choice == "Y") {

@@ -228,6 +228,39 @@ TEST_F(LogOnTest, ANewCallerPastTheLastRecordGetsTheOtherGreeting) {
   EXPECT_EQ(h.Players().size(), 2u);
 }
 
+// Without an alias each part of the board name goes into both its fields, each cut to its own
+// width: the cowboy's name fields are wider than the board name's.
+TEST_F(LogOnTest, BoardNamesAreCutToEachFieldOfTheirOwn) {
+  const std::string thirty = "Abcdefghijklmnopqrstuvwxyz0123";
+  const struct {
+    std::string caller;
+    std::string user_first;
+    std::string user_last;
+    std::string cowboy_first;
+    std::string cowboy_last;
+  } kCases[] = {
+      {"Bart Abcdefghijklmnopqrst", "Bart", "Abcdefghijklmno", "Bart", "Abcdefghijklmnopqrst"},
+      {thirty + " Smith", thirty.substr(0, 15), "Smith", thirty.substr(0, 25), "Smith"},
+      {"Mary " + thirty, "Mary", thirty.substr(0, 15), "Mary", thirty.substr(0, 25)},
+      {thirty, thirty.substr(0, 15), "", thirty.substr(0, 25), ""},
+  };
+  for (const auto& c : kCases) {
+    h.dir.Remove(kPlayerFile);
+    ASSERT_TRUE(Start(c.caller)) << c.caller;
+    ASSERT_TRUE(LogOnTyping("n\r")) << c.caller;
+    EXPECT_EQ(PlayerBytes(),
+              NewCowboyBytes(c.user_first, c.user_last, c.cowboy_first, c.cowboy_last))
+        << c.caller;
+    EXPECT_EQ(h.visit->CurrentPlayer.CowboyLast, Padded(c.cowboy_last, 25)) << c.caller;
+
+    // The next visit finds him by the board name as its fields hold it.
+    ASSERT_TRUE(Start(c.caller)) << c.caller;
+    ASSERT_TRUE(LogOnTyping("")) << c.caller;
+    EXPECT_EQ(h.Caller(), kClear + "\r\n") << c.caller;
+    EXPECT_EQ(h.visit->CurrentRecord, 1) << c.caller;
+  }
+}
+
 TEST_F(LogOnTest, AliasNamesAreShownInColourAndStoredCutToTheirFields) {
   ASSERT_TRUE(Start("John Smith", "COLOR"));
   const std::string thirty(30, 'A');
