@@ -86,8 +86,9 @@ void ListCowboys(Visit& v) {
     if (!IsCowboy(record)) continue;
     std::string name =
         std::string(Trim(record.CowboyFirst)) + " " + std::string(Trim(record.CowboyLast));
-    // A name too long for its column is shown whole, with one blank before the next column.
-    name = name.size() < 19 ? PadRight(name, 19) : name + " ";
+    // A name too long for its column is shown whole, with one blank before the next column; one
+    // that fills it exactly leaves the next column where it stands.
+    name = name.size() <= 19 ? PadRight(name, 19) : name + " ";
     v.Send(PadRight(PlainNumberText(static_cast<double>(n)), 6), 12);
     v.Send(name, 11);
     v.Send(PadRight(PlainNumberText(record.Quickness), 11), 9);

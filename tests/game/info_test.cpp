@@ -36,6 +36,30 @@ TEST(ListCowboys, FreeSlotsLeaveGapsInTheNumbers) {
             "Press [ENTER] to continue...\r\n");
 }
 
+// The name column is 19 wide: a name that fills it exactly is followed straight by the next
+// column, in its place; only a longer one pushes it along, by one blank.
+TEST(ListCowboys, ANameThatFillsItsColumnKeepsTheNextColumnInPlace) {
+  const struct {
+    std::string first;
+    std::string last;
+    std::string shown;  // the line after the number's column
+  } kCases[] = {
+      {"Abcdefgh", "Jklmnopqr", "Abcdefgh Jklmnopqr 1          45"},      // 18
+      {"Abcdefghi", "Jklmnopqr", "Abcdefghi Jklmnopqr1          45"},     // 19
+      {"Abcdefghi", "Jklmnopqrs", "Abcdefghi Jklmnopqrs 1          45"},  // 20
+  };
+  for (const auto& c : kCases) {
+    GameHarness h;
+    h.AddPlayers({Cowboy("Bart", "Fitz", c.first, c.last)});
+    testing::DropFile drop;
+    drop.graphics = "MONO";
+    ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
+    h.Type("\r");
+    ASSERT_TRUE(h.Play([](Visit& v) { ListCowboys(v); }));
+    EXPECT_NE(h.Caller().find("\r\n1     " + c.shown + "\r\n"), std::string::npos) << c.shown;
+  }
+}
+
 const std::string kClear = "\x0c\r\n";
 const std::string kPressEnter = "Press [ENTER] to continue...";
 
