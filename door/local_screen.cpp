@@ -120,13 +120,19 @@ void LocalScreen::PutByte(unsigned char byte) {
       return;
     case 8:
     case 29:
+      // After a character in column 80 the PC's cursor already stands at the start of the next
+      // row, so one column left is column 80 itself, and from column 1 it is column 80 of the row
+      // above: an erase at a row's end takes the character typed last.
       if (wrap_pending_) {
         wrap_pending_ = false;
-        --column_;
-        Emit("\b");
+        MoveCursorOnTerminal();
       } else if (column_ > 1) {
         --column_;
         Emit("\b");
+      } else if (row_ > top_) {
+        --row_;
+        column_ = kColumns;
+        MoveCursorOnTerminal();
       }
       return;
     case 10:

@@ -7,7 +7,9 @@
 // Control characters act as the PC console's do: 7 rings the bell, 12 clears the print window and
 // homes the cursor, 29 moves the cursor one column left, 8 too, 13 and 10 end the line. Every other
 // byte is shown as its code page 437 glyph. A character written in column 80 leaves the cursor
-// there until the next character, which first moves to the next row, as the terminal does.
+// there until the next character, which first moves to the next row, as the terminal does. One
+// column left from there is column 80 itself, and from column 1 it is column 80 of the row above,
+// as on the PC.
 #pragma once
 
 #include <array>

@@ -74,6 +74,30 @@ TEST_F(InputTest, ErasingMovesTheLocalCursorBack) {
   EXPECT_EQ(h.visit->Local.RowText(5).substr(0, 3), "a  ");
 }
 
+TEST_F(InputTest, ErasingAtTheEndOfARowErasesTheCharacterTypedLast) {
+  const std::string a79(79, 'a');
+  struct {
+    const char* name;
+    std::string typed;
+    std::string row;   // the row the line began on
+    std::string next;  // the first two columns of the row under it
+  } const kCases[] = {
+      {"the character in column 80", a79 + "b\x08" + "c", a79 + "c", "  "},
+      {"back over the row's end", a79 + "bd\x08\x08" + "c", a79 + "c", "  "},
+      {"then one more", a79 + "bd\x08\x08\x08" + "c", std::string(78, 'a') + "c ", "  "},
+  };
+  for (const auto& c : kCases) {
+    h.platform.CallerTypes(c.typed + "\r");
+    ASSERT_TRUE(h.Play([](Visit& v) {
+      v.Local.ClearWindow();
+      v.Local.Locate(5, 1);
+      v.ReadLine();
+    }));
+    EXPECT_EQ(h.visit->Local.RowText(5), c.row) << c.name;
+    EXPECT_EQ(h.visit->Local.RowText(6).substr(0, 2), c.next) << c.name;
+  }
+}
+
 TEST_F(InputTest, AFullLineEchoesButStoresNoMore) {
   h.platform.CallerTypes(std::string(254, 'x') + "yz!" + "\r");
   EXPECT_EQ(Read(1), std::vector<std::string>{std::string(254, 'x') + "y"});
