@@ -2,7 +2,9 @@
 // the decoder turns the bytes into ordinary characters, the sysop's trapped keys, and the other
 // multi-byte codes (which the door ignores). It knows the sequences of xterm and its kin, rxvt,
 // screen and tmux, and the Linux console, in normal and application-cursor mode; Alt with a key
-// is ESC and the key.
+// is ESC and the key. The terminal types UTF-8, as the local screen writes it, and the door's
+// text is code page 437: a character comes out as its code page 437 byte, and one that code page
+// lacks is ignored.
 //
 // It owns no descriptor and no clock: the caller says how long it has been since the last byte,
 // so a lone ESC is told apart from the start of a sequence by a timeout that tests drive without
@@ -38,14 +40,17 @@ class KeyDecoder {
   // (a lone ESC becomes the ESC key; a broken sequence is ignored).
   void Timeout(int elapsed_ms);
   // True while bytes wait for the rest of a sequence.
-  bool Pending() const { return !sequence_.empty(); }
+  bool Pending() const { return !sequence_.empty() || !character_.empty(); }
   std::optional<KeyEvent> Next();
 
  private:
   void Finish(const KeyEvent& event);
   void Decode();
+  void AddToCharacter(unsigned char byte);
 
-  std::string sequence_;  // an escape sequence being read, ESC included
+  std::string sequence_;   // an escape sequence being read, ESC included
+  std::string character_;  // a UTF-8 character being read
+  std::size_t character_length_ = 0;
   std::deque<KeyEvent> events_;
 };
 

@@ -146,6 +146,35 @@ TEST_F(InputTest, TheSysopCanTypeForTheCaller) {
   EXPECT_EQ(Read(1), std::vector<std::string>{"hi!"});
 }
 
+TEST_F(InputTest, TheSysopsKeyboardTypesTheGamesCodePage) {
+  // The sysop's terminal sends UTF-8; the door's text is code page 437 on both screens.
+  struct {
+    const char* name;
+    const char* keys;
+    const char* line;
+    const char* shown;  // on the sysop's terminal
+  } const kCases[] = {
+      {"e acute", "Jos\xc3\xa9", "Jos\x82", "José"},
+      {"n tilde", "Pe\xc3\xb1" "a", "Pe\xa4" "a", "Peña"},
+      {"a block", "\xe2\x96\x88", "\xdb", "█"},
+      {"no such character", "a\xe2\x82\xac" "b", "ab", "ab"},
+  };
+  for (const auto& c : kCases) {
+    h.ClearCaller();
+    h.platform.terminal.output.clear();
+    h.platform.terminal.Type(c.keys);
+    h.platform.terminal.Type("\r");
+    EXPECT_EQ(Read(1), std::vector<std::string>{c.line}) << c.name;
+    EXPECT_EQ(h.Caller(), std::string(c.line) + "\r\n") << c.name;
+    EXPECT_NE(h.platform.terminal.output.find(c.shown), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(InputTest, TheCallersEightBitTextIsTakenAsItComes) {
+  h.platform.CallerTypes("Jos\x82\xc3\xa9\r");
+  EXPECT_EQ(Read(1), std::vector<std::string>{"Jos\x82\xc3\xa9"});
+}
+
 TEST_F(InputTest, CallerEscapeSequencesAreOrdinaryInput) {
   const double end = h.visit->VisitEnd;
   h.platform.CallerTypes("\x1b[A\x1b[B\x1b" "d\r");

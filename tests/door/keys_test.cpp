@@ -62,8 +62,33 @@ TEST(KeyDecoder, TheSysopsKeysAsTerminalsSendThem) {
 }
 
 TEST(KeyDecoder, OrdinaryKeysPassThrough) {
-  EXPECT_EQ(Decode("a\r\x7f\xe4"),
-            (std::vector<KeyEvent>{Char('a'), Char('\r'), Char(127), Char(0xe4)}));
+  EXPECT_EQ(Decode("a\r\x7f\xc3\xa4"),
+            (std::vector<KeyEvent>{Char('a'), Char('\r'), Char(127), Char(0x84)}));
+}
+
+TEST(KeyDecoder, TheTerminalsUtf8BecomesCodePage437) {
+  struct {
+    const char* name;
+    const char* bytes;
+    int pause_ms;
+    std::vector<KeyEvent> events;
+  } const kCases[] = {
+      {"two bytes", "\xc3\xa9", 0, {Char(0x82)}},
+      {"three bytes", "\xe2\x96\x91", 0, {Char(0xb0)}},
+      {"not in the code page", "\xe2\x82\xac", 0, {Ignored()}},
+      {"four bytes, not in the code page", "\xf0\x9f\x90\x8e", 0, {Ignored()}},
+      {"a lower-half glyph is no key", "\xe2\x98\xba", 0, {Ignored()}},
+      {"waiting for the rest", "\xe2\x96", KeyDecoder::kEscapeTimeoutMs - 1, {}},
+      {"the rest never came", "\xe2\x96", KeyDecoder::kEscapeTimeoutMs, {Ignored()}},
+      {"broken off by a key", "\xe2\x96" "a", 0, {Ignored(), Char('a')}},
+      {"broken off by ESC", "\xc3\x1b[A", 0, {Ignored(), Key(SysopKey::kUp)}},
+      {"a stray continuation byte", "\xa9" "a", 0, {Ignored(), Char('a')}},
+      {"Alt with a letter of the upper half", "\x1b\xc3\xa9" "a", 0,
+       {Ignored(), Ignored(), Char('a')}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Decode(c.bytes, c.pause_ms), c.events) << c.name;
+  }
 }
 
 TEST(KeyDecoder, ALoneEscapeWaitsForItsTimeout) {
