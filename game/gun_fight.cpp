@@ -85,15 +85,6 @@ bool Confirmed(Visit& v, Fight& fight) {
 
 }  // namespace
 
-void ChoiceLine(Visit& v, std::string_view indent, std::string_view key, std::string_view rest,
-                int bracket_colour, int text_colour) {
-  v.Send(indent, bracket_colour);
-  v.Send(key, text_colour);
-  v.Send("]", bracket_colour);
-  v.Send(rest, text_colour);
-  v.SendLine();
-}
-
 std::vector<std::string> CardRowLines(const std::string& left, const std::string& right) {
   if (left.size() <= kCardColumn) return {PadRight(left, kCardColumn) + right};
   return {left, std::string(kCardColumn, ' ') + right};

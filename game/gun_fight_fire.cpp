@@ -110,14 +110,8 @@ bool FightOn(Visit& v) {
   v.Send(AmountText(v.CurrentPlayer.Strength), 12);
   v.Send(" Strength Left", 14);
   v.SendLine();
-  v.Send("              [", 12);
-  v.Send("F", 9);
-  v.Send("]", 12);
-  v.Send("ight the western way or ", 9);
-  v.Send("[", 12);
-  v.Send("R", 9);
-  v.Send("]", 12);
-  v.Send("un away? ", 9);
+  SendChoice(v, "              [", "F", "ight the western way or ", 12, 9);
+  SendChoice(v, "[", "R", "un away? ", 12, 9);
   v.Answer(11);
   return v.Choice() != "R";
 }

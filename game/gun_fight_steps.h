@@ -19,6 +19,7 @@
 #include "common/player.h"
 #include "common/random.h"
 #include "door/visit.h"
+#include "game/pieces.h"
 
 namespace dustmarrow {
 
@@ -42,11 +43,6 @@ struct Fight {
 };
 
 // ---- The challenge ----
-
-// A choice line of the fight's screens: the indent ending in "[" and the "]" in one colour, the
-// key and the rest of the word in another.
-void ChoiceLine(Visit& v, std::string_view indent, std::string_view key, std::string_view rest,
-                int bracket_colour, int text_colour);
 
 // Asks for the opponent's number, shows the stats card and the confirmation, and goes on into
 // the draw or duel screen; returns to the menu on every path that does not end the visit.

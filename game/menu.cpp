@@ -11,6 +11,7 @@
 #include "game/gun_shop.h"
 #include "game/info.h"
 #include "game/news_screen.h"
+#include "game/pieces.h"
 #include "game/post_office.h"
 #include "game/robbery.h"
 
@@ -85,11 +86,7 @@ void DrawMenu(Visit& v) {
   DrawTitle(v);
   for (const Command& command : kCommands) {
     if (command.new_page) v.LineCount = 0;
-    v.Send("                [", 12);
-    v.Send(std::string(1, command.key), 9);
-    v.Send("]", 12);
-    v.Send(command.rest, 9);
-    v.SendLine();
+    ChoiceLine(v, "                [", std::string(1, command.key), command.rest, 12, 9);
   }
   v.Line();
 }

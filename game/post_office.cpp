@@ -10,6 +10,7 @@
 #include "common/numbers.h"
 #include "common/text.h"
 #include "game/info.h"
+#include "game/pieces.h"
 
 namespace dustmarrow {
 namespace {
@@ -25,14 +26,8 @@ std::array<const std::string*, 5> LetterLines(const MailRecord& letter) {
 }
 
 void ShowChoiceLine(Visit& v) {
-  v.Send("                 [", 12);
-  v.Send("S", 14);
-  v.Send("]", 12);
-  v.Send("end Mail ", 14);
-  v.Send("[", 12);
-  v.Send("L", 14);
-  v.Send("]", 12);
-  v.Send("ist Cowboys? ", 14);
+  SendChoice(v, "                 [", "S", "end Mail ", 12, 14);
+  SendChoice(v, "[", "L", "ist Cowboys? ", 12, 14);
   v.ReadLine();
 }
 
