@@ -19,7 +19,9 @@ std::string TimeText(const CivilTime& time) {
   return text;
 }
 
-int SecondsOfDay(const CivilTime& time) { return time.hour * 3600 + time.minute * 60 + time.second; }
+int SecondsOfDay(const CivilTime& time) {
+  return time.hour * 3600 + time.minute * 60 + time.second;
+}
 
 std::int64_t DaysFromCivil(int year, int month, int day) {
   // Howard Hinnant's days_from_civil.
@@ -27,7 +29,8 @@ std::int64_t DaysFromCivil(int year, int month, int day) {
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const std::int64_t year_of_era = y - era * 400;
   const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const std::int64_t day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   return era * 146097 + day_of_era - 719468;
 }
 
@@ -40,7 +43,9 @@ std::pair<int, int> ExpiryDate(int month, int day) {
   return {month, expiry_day};
 }
 
-std::int64_t SystemClock::EpochSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t SystemClock::EpochSeconds() {
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 CivilTime SystemClock::LocalTime(std::int64_t epoch_seconds) {
   const std::time_t t = static_cast<std::time_t>(epoch_seconds);
@@ -50,7 +55,9 @@ CivilTime SystemClock::LocalTime(std::int64_t epoch_seconds) {
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-FakeClock::FakeClock(const CivilTime& start) { Set(start); }
+FakeClock::FakeClock(const CivilTime& start) {
+  Set(start);
+}
 
 void FakeClock::Set(const CivilTime& time) {
   now_ = DaysFromCivil(time.year, time.month, time.day) * 86400 + SecondsOfDay(time);

@@ -14,12 +14,12 @@ struct Field {
 };
 
 constexpr Field kFields[] = {
-    {&MailRecord::SentOn, 0, 10},          {&MailRecord::FromFirst, 10, 25},
-    {&MailRecord::FromLast, 35, 25},       {&MailRecord::ToUserFirst, 60, 15},
-    {&MailRecord::ToUserLast, 75, 15},     {&MailRecord::ToCowboyFirst, 90, 25},
-    {&MailRecord::ToCowboyLast, 115, 25},  {&MailRecord::Line1, 140, 80},
-    {&MailRecord::Line2, 220, 80},         {&MailRecord::Line3, 300, 80},
-    {&MailRecord::Line4, 380, 80},         {&MailRecord::Line5, 460, 80},
+    {&MailRecord::SentOn, 0, 10},         {&MailRecord::FromFirst, 10, 25},
+    {&MailRecord::FromLast, 35, 25},      {&MailRecord::ToUserFirst, 60, 15},
+    {&MailRecord::ToUserLast, 75, 15},    {&MailRecord::ToCowboyFirst, 90, 25},
+    {&MailRecord::ToCowboyLast, 115, 25}, {&MailRecord::Line1, 140, 80},
+    {&MailRecord::Line2, 220, 80},        {&MailRecord::Line3, 300, 80},
+    {&MailRecord::Line4, 380, 80},        {&MailRecord::Line5, 460, 80},
 };
 
 }  // namespace

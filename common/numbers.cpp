@@ -10,7 +10,9 @@
 namespace dustmarrow {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The longest prefix of `text` that reads as a number, in the form strtod understands.
 std::string NumberPrefix(std::string_view text) {
@@ -90,8 +92,12 @@ Int StoreSaturating(double value) {
 
 }  // namespace
 
-std::int32_t StoreInt32(double value) { return StoreSaturating<std::int32_t>(value); }
-std::int16_t StoreInt16(double value) { return StoreSaturating<std::int16_t>(value); }
+std::int32_t StoreInt32(double value) {
+  return StoreSaturating<std::int32_t>(value);
+}
+std::int16_t StoreInt16(double value) {
+  return StoreSaturating<std::int16_t>(value);
+}
 
 std::optional<std::int16_t> TypedWhole16(std::string_view line) {
   const double rounded = RoundHalfEven(ReadNumber(line));

@@ -21,11 +21,11 @@ inline constexpr std::string_view FreeMark = "@";
 // One cowboy as stored. Text fields hold the stored bytes, trailing blanks included; they are
 // padded or cut to their width when encoded.
 struct PlayerRecord {
-  std::string LastOn;       // offset 0, 10 bytes, mm-dd-yyyy
-  std::string UserFirst;    // 10, 15: the caller's first name on the board
-  std::string UserLast;     // 25, 15
-  std::string CowboyFirst;  // 40, 25
-  std::string CowboyLast;   // 65, 25
+  std::string LastOn;             // offset 0, 10 bytes, mm-dd-yyyy
+  std::string UserFirst;          // 10, 15: the caller's first name on the board
+  std::string UserLast;           // 25, 15
+  std::string CowboyFirst;        // 40, 25
+  std::string CowboyLast;         // 65, 25
   std::int16_t IndiansHired = 0;  // 90
   std::int32_t Gold = 0;          // 92
   std::int32_t Quickness = 0;     // 96
@@ -69,8 +69,7 @@ PlayerRecord ToRecord(const WorkingPlayer& player, std::string_view last_on);
 // The player file held open for a whole run of either program.
 class PlayerFile {
  public:
-  explicit PlayerFile(const std::filesystem::path& path)
-      : file_(path, kPlayerRecordLength) {}
+  explicit PlayerFile(const std::filesystem::path& path) : file_(path, kPlayerRecordLength) {}
 
   std::int64_t PlayerCount() const { return file_.Count(); }
   PlayerRecord ReadPlayer(std::int64_t n) const { return DecodePlayer(file_.Read(n)); }

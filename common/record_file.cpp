@@ -44,8 +44,7 @@ std::int64_t RecordFile::Length() const {
 }
 
 std::int64_t RecordFile::Count() const {
-  const double records =
-      static_cast<double>(Length()) / static_cast<double>(record_length_);
+  const double records = static_cast<double>(Length()) / static_cast<double>(record_length_);
   return static_cast<std::int64_t>(std::nearbyint(records));
 }
 

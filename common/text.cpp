@@ -12,7 +12,9 @@ std::string_view TrimLeft(std::string_view text) {
   return text;
 }
 
-std::string_view Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+std::string_view Trim(std::string_view text) {
+  return TrimLeft(TrimRight(text));
+}
 
 std::string PadCut(std::string_view text, std::size_t width) {
   std::string field(text.substr(0, width));

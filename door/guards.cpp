@@ -113,7 +113,9 @@ const char* ClassLine(int code) {
 }
 
 // A number as an item of the error log: a blank (or the minus sign) before it, one blank after.
-std::string LogNumber(int number) { return AmountText(number) + " "; }
+std::string LogNumber(int number) {
+  return AmountText(number) + " ";
+}
 
 }  // namespace
 
@@ -139,8 +141,8 @@ void Visit::ErrorTrap(int code, int line) {
   });
   try {
     AppendTextLine(GameFile("dustm.err"), ProductName + " ERROR" + LogNumber(code) + "at line" +
-                                               LogNumber(line) + "on " + Today() + " at " +
-                                               TimeNow());
+                                              LogNumber(line) + "on " + Today() + " at " +
+                                              TimeNow());
   } catch (const std::exception&) {
     // The log could not be written; the report on the screen is all the sysop gets.
   }

@@ -1,8 +1,8 @@
 // ReadLine, the door's only way to read what the caller (or the sysop) types: one line with echo
 // on both screens, erasing, answers stacked with ";", and the five-minute inactivity limit.
-#include "door/visit.h"
-
 #include <algorithm>
+
+#include "door/visit.h"
 
 namespace dustmarrow {
 

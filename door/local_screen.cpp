@@ -12,7 +12,8 @@ namespace {
 constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string Sgr(int foreground, int background) {
-  const int fg = (foreground & 8) ? 90 + kAnsiOrder[foreground & 7] : 30 + kAnsiOrder[foreground & 7];
+  const int fg =
+      (foreground & 8) ? 90 + kAnsiOrder[foreground & 7] : 30 + kAnsiOrder[foreground & 7];
   // Bright backgrounds show as their plain colour, which every terminal can draw.
   const int bg = 40 + kAnsiOrder[background & 7];
   char text[48];
@@ -24,7 +25,9 @@ std::string Sgr(int foreground, int background) {
 
 LocalScreen::LocalScreen(LocalTerminal& terminal) : terminal_(terminal) {}
 
-void LocalScreen::Emit(std::string_view bytes) { terminal_.Write(bytes); }
+void LocalScreen::Emit(std::string_view bytes) {
+  terminal_.Write(bytes);
+}
 
 int LocalScreen::PhysicalRow(int row) const {
   const int rows = terminal_rows_;
@@ -48,7 +51,9 @@ void LocalScreen::MoveCursorOnTerminal() {
   Emit(text);
 }
 
-void LocalScreen::SendColour() { Emit(Sgr(foreground_, background_)); }
+void LocalScreen::SendColour() {
+  Emit(Sgr(foreground_, background_));
+}
 
 void LocalScreen::Start() {
   terminal_rows_ = terminal_.Rows();
@@ -268,7 +273,9 @@ void LocalScreen::WriteAnsiLine(std::string_view line) {
   MoveToNextRow();
 }
 
-void LocalScreen::EndAnsiPicture() { SendColour(); }
+void LocalScreen::EndAnsiPicture() {
+  SendColour();
+}
 
 std::string LocalScreen::RowText(int row) const {
   std::string text;

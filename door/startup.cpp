@@ -122,10 +122,9 @@ void Visit::ReadDoorFiles(std::string_view door_info_path) {
   if (GraphicsMode == "COLOR") {
     ColourTable.Clear = "\x1b[2J";
     const std::pair<int, const char*> kSequences[] = {
-        {9, "\x1b[1;34;40m"},  {10, "\x1b[1;32;40m"}, {11, "\x1b[1;36;40m"},
-        {12, "\x1b[1;31;40m"}, {13, "\x1b[1;35;40m"}, {14, "\x1b[1;33;40m"},
-        {15, "\x1b[1;37;40m"}, {7, "\x1b[1;47;40m"},  {1, "\x1b[1;44;40m"},
-        {2, "\x1b[1;42;40m"},  {3, "\x1b[1;46;40m"},  {4, "\x1b[1;41;40m"},
+        {9, "\x1b[1;34;40m"},  {10, "\x1b[1;32;40m"}, {11, "\x1b[1;36;40m"}, {12, "\x1b[1;31;40m"},
+        {13, "\x1b[1;35;40m"}, {14, "\x1b[1;33;40m"}, {15, "\x1b[1;37;40m"}, {7, "\x1b[1;47;40m"},
+        {1, "\x1b[1;44;40m"},  {2, "\x1b[1;42;40m"},  {3, "\x1b[1;46;40m"},  {4, "\x1b[1;41;40m"},
         {5, "\x1b[1;45;40m"},  {6, "\x1b[1;43;40m"},
     };
     for (const auto& [colour, sequence] : kSequences) ColourTable.Colour[colour] = sequence;

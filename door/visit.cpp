@@ -29,8 +29,12 @@ double Visit::SecondsOfDay() {
          static_cast<double>(platform_.SystemTime().EpochSeconds() - origin_epoch_);
 }
 
-std::string Visit::Today() { return DateText(platform_.SystemTime().Now()); }
-std::string Visit::TimeNow() { return TimeText(platform_.SystemTime().Now()); }
+std::string Visit::Today() {
+  return DateText(platform_.SystemTime().Now());
+}
+std::string Visit::TimeNow() {
+  return TimeText(platform_.SystemTime().Now());
+}
 
 void Visit::Send(std::string_view text, int colour) {
   OutText = text;
@@ -53,7 +57,9 @@ const std::string& Visit::Answer(int colour) {
   return InputText;
 }
 
-std::string Visit::Choice() const { return LastCharUpper(InputText); }
+std::string Visit::Choice() const {
+  return LastCharUpper(InputText);
+}
 
 void Visit::SendToCaller(std::string_view bytes) {
   if (LocalMode != 0 || !Port || bytes.empty()) return;

@@ -8,7 +8,7 @@ namespace {
 // The glyphs the PC's character generator shows for bytes 0 to 31; iconv maps these bytes to the
 // control characters instead.
 constexpr const char* kLowGlyphs[32] = {
-    " ",  "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
 };
 
@@ -28,7 +28,8 @@ std::array<std::string, 256> BuildTable() {
       char* out_ptr = out;
       std::size_t in_left = 1;
       std::size_t out_left = sizeof out;
-      if (iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<std::size_t>(-1)) {
+      if (iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left) !=
+          static_cast<std::size_t>(-1)) {
         utf8.assign(out, sizeof out - out_left);
       }
     }

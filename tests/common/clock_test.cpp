@@ -12,9 +12,9 @@ TEST(ExpiryDate, FourteenDaysOnWithFebruaryAlwaysTwentyEight) {
   struct {
     int month, day, expiry_month, expiry_day;
   } const kCases[] = {
-      {1, 5, 1, 19},   {1, 20, 2, 3},  {2, 20, 3, 6},   {3, 25, 4, 8},  {12, 25, 1, 8},
-      {0, 0, 0, 14},   {2, 28, 3, 14}, {3, 31, 4, 14},  {1, 17, 1, 31}, {12, 1, 12, 15},
-      {4, 16, 4, 30},  {4, 17, 5, 1},  {13, 30, 13, 44}, {-1, 5, -1, 19}, {6, 31, 7, 15},
+      {1, 5, 1, 19},  {1, 20, 2, 3},  {2, 20, 3, 6},    {3, 25, 4, 8},   {12, 25, 1, 8},
+      {0, 0, 0, 14},  {2, 28, 3, 14}, {3, 31, 4, 14},   {1, 17, 1, 31},  {12, 1, 12, 15},
+      {4, 16, 4, 30}, {4, 17, 5, 1},  {13, 30, 13, 44}, {-1, 5, -1, 19}, {6, 31, 7, 15},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(ExpiryDate(c.month, c.day), std::make_pair(c.expiry_month, c.expiry_day))

@@ -13,11 +13,10 @@ TEST(ReadNumber, ReadsTheNumberAtTheStartOfTheLine) {
     const char* line;
     double value;
   } const kCases[] = {
-      {"", 0},         {"abc", 0},        {"42", 42},         {"   42", 42},
-      {"2.5", 2.5},    {"-3", -3},        {"+7", 7},          {".5", 0.5},
-      {"5.", 5},       {"12abc", 12},     {"3 4", 3},         {"1e3", 1000},
-      {"1D2", 100},    {"2e", 2},         {"-", 0},           {".", 0},
-      {"x5", 0},       {"  -0.25x", -0.25}, {"1e-2", 0.01},   {"\t5", 0},
+      {"", 0},    {"abc", 0},    {"42", 42},          {"   42", 42},  {"2.5", 2.5},
+      {"-3", -3}, {"+7", 7},     {".5", 0.5},         {"5.", 5},      {"12abc", 12},
+      {"3 4", 3}, {"1e3", 1000}, {"1D2", 100},        {"2e", 2},      {"-", 0},
+      {".", 0},   {"x5", 0},     {"  -0.25x", -0.25}, {"1e-2", 0.01}, {"\t5", 0},
   };
   for (const auto& c : kCases) {
     EXPECT_DOUBLE_EQ(ReadNumber(c.line), c.value) << '"' << c.line << '"';
@@ -38,8 +37,8 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
     double value;
     std::int32_t stored;
   } const kCases[] = {
-      {2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {2.5001, 3}, {-0.4, 0},
-      {97.5, 98}, {52.5, 52},
+      {2.5, 2},    {3.5, 4},    {-2.5, -2}, {0.5, 0},   {1.5, 2},
+      {2.4999, 2}, {2.5001, 3}, {-0.4, 0},  {97.5, 98}, {52.5, 52},
   };
   for (const auto& c : kCases) EXPECT_EQ(StoreInt32(c.value), c.stored) << c.value;
 }
@@ -67,10 +66,20 @@ TEST(TypedWhole16, RefusesWhatDoesNotFitASixteenBitAnswer) {
     const char* line;
     std::optional<std::int16_t> value;
   } const kCases[] = {
-      {"3", 3},           {"2.5", 2},          {"3.5", 4},           {"abc", 0},
-      {"", 0},            {"32767", 32767},    {"32767.4", 32767},   {"32767.5", std::nullopt},
-      {"-32768", -32768}, {"-32768.6", std::nullopt}, {"40000", std::nullopt},
-      {"-70000", std::nullopt}, {"1e12", std::nullopt}, {"99999999999", std::nullopt},
+      {"3", 3},
+      {"2.5", 2},
+      {"3.5", 4},
+      {"abc", 0},
+      {"", 0},
+      {"32767", 32767},
+      {"32767.4", 32767},
+      {"32767.5", std::nullopt},
+      {"-32768", -32768},
+      {"-32768.6", std::nullopt},
+      {"40000", std::nullopt},
+      {"-70000", std::nullopt},
+      {"1e12", std::nullopt},
+      {"99999999999", std::nullopt},
       {"1e40", std::nullopt},
   };
   for (const auto& c : kCases) EXPECT_EQ(TypedWhole16(c.line), c.value) << '"' << c.line << '"';

@@ -23,8 +23,8 @@ TEST(RecordFile, CountRoundsToTheNearestWholeNumberOfRecords) {
     std::size_t length;
     std::int64_t count;
   } const kCases[] = {
-      {0, 0},   {70, 0},  {71, 0},  {72, 1},   {141, 1},  {142, 1},
-      {212, 1}, {213, 2}, {284, 2}, {334, 2},  {355, 2},  {356, 3},
+      {0, 0},   {70, 0},  {71, 0},  {72, 1},  {141, 1}, {142, 1},
+      {212, 1}, {213, 2}, {284, 2}, {334, 2}, {355, 2}, {356, 3},
   };
   for (const auto& c : kCases) {
     TempDir dir;

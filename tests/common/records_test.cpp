@@ -19,18 +19,18 @@ std::string Le32(unsigned char b0, unsigned char b1, unsigned char b2, unsigned 
 }
 
 const std::string kJohnSmithBytes =
-    "12-21-1989"s                        // 0   LastOn
-    "John           "s                   // 10  UserFirst
-    "Smith          "s                   // 25  UserLast
-    "Wild                     "s         // 40  CowboyFirst
-    "Bill                     "s         // 65  CowboyLast
-    "\x01\x00"s                          // 90  IndiansHired 1
-    + Le32(0x64, 0, 0, 0)                // 92  Gold 100
-    + Le32(0x01, 0, 0, 0)                // 96  Quickness 1
+    "12-21-1989"s                              // 0   LastOn
+    "John           "s                         // 10  UserFirst
+    "Smith          "s                         // 25  UserLast
+    "Wild                     "s               // 40  CowboyFirst
+    "Bill                     "s               // 65  CowboyLast
+    "\x01\x00"s                                // 90  IndiansHired 1
+    + Le32(0x64, 0, 0, 0)                      // 92  Gold 100
+    + Le32(0x01, 0, 0, 0)                      // 96  Quickness 1
     + "Colt \x82\xA9                       "s  // 100 GunName, code page 437 bytes kept
-    + Le32(0xD6, 0xFF, 0xFF, 0xFF)       // 130 Strength -42
-    + Le32(0x00, 0x00, 0x01, 0x00)       // 134 GunStrength 65536
-    + Le32(0xFF, 0xFF, 0xFF, 0x7F);      // 138 Bank 2147483647
+    + Le32(0xD6, 0xFF, 0xFF, 0xFF)             // 130 Strength -42
+    + Le32(0x00, 0x00, 0x01, 0x00)             // 134 GunStrength 65536
+    + Le32(0xFF, 0xFF, 0xFF, 0x7F);            // 138 Bank 2147483647
 
 PlayerRecord JohnSmith() {
   PlayerRecord r;
@@ -95,12 +95,8 @@ TEST(PlayerRecordViews, FreeSlotsAndCowboys) {
     bool free_slot;
     bool cowboy;
   } const kCases[] = {
-      {"John", "Smith", false, true},
-      {"@", "@", true, false},
-      {" @ ", "@    ", true, false},
-      {"@", "Smith", false, false},
-      {"John", "@", false, false},
-      {"@@", "@", false, false},
+      {"John", "Smith", false, true}, {"@", "@", true, false},     {" @ ", "@    ", true, false},
+      {"@", "Smith", false, false},   {"John", "@", false, false}, {"@@", "@", false, false},
   };
   for (const auto& c : kCases) {
     PlayerRecord r;
@@ -141,12 +137,11 @@ TEST(MailRecordLayout, EncodesEveryFieldAtItsOffset) {
   m.Line3 = "three";
   m.Line4 = "four";
   m.Line5 = std::string(90, 'x');
-  const std::string expected = "12-21-1989"s + "Dustmarrow               " +
-                               "Central                  " + "John           " +
-                               "Smith          " + "Wild                     " +
-                               "Bill                     " + "one" + std::string(77, ' ') +
-                               "two" + std::string(77, ' ') + "three" + std::string(75, ' ') +
-                               "four" + std::string(76, ' ') + std::string(80, 'x');
+  const std::string expected =
+      "12-21-1989"s + "Dustmarrow               " + "Central                  " +
+      "John           " + "Smith          " + "Wild                     " +
+      "Bill                     " + "one" + std::string(77, ' ') + "two" + std::string(77, ' ') +
+      "three" + std::string(75, ' ') + "four" + std::string(76, ' ') + std::string(80, 'x');
   ASSERT_EQ(expected.size(), kMailRecordLength);
   EXPECT_EQ(EncodeMail(m), expected);
   const MailRecord back = DecodeMail(expected);
@@ -160,7 +155,7 @@ TEST(MailRecordLayout, FreeTestLooksAtTheSenderOnly) {
     const char* from_last;
     bool free;
   } const kCases[] = {
-      {"@", "@", true}, {"@   ", "@  ", true}, {"@", "Central", false},
+      {"@", "@", true},      {"@   ", "@  ", true}, {"@", "Central", false},
       {"Chief", "@", false}, {" @", "@", false},
   };
   for (const auto& c : kCases) {
@@ -175,8 +170,8 @@ TEST(MailRecordLayout, FreeTestLooksAtTheSenderOnly) {
 }
 
 TEST(GunRecordLayout, NameCostAndStrength) {
-  const std::string bytes = "Peacemaker"s + std::string(30, ' ') + Le32(0x4B, 0, 0, 0) +
-                            Le32(0x0C, 0, 0, 0);
+  const std::string bytes =
+      "Peacemaker"s + std::string(30, ' ') + Le32(0x4B, 0, 0, 0) + Le32(0x0C, 0, 0, 0);
   ASSERT_EQ(bytes.size(), kGunRecordLength);
   const GunRecord gun = DecodeGun(bytes);
   EXPECT_EQ(gun.GunName, "Peacemaker" + std::string(30, ' '));

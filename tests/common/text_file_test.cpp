@@ -33,7 +33,9 @@ TEST(TextReader, LineEndsOfEveryKind) {
       {"a\nb\n", {"a", "b"}},
       {"a\rb", {"a", "b"}},
       {"a\r\nb\r\n\x1a", {"a", "b"}},
-      {"a\x1a" "b", {"a"}},
+      {"a\x1a"
+       "b",
+       {"a"}},
       {"\xb0\xb1\xdb\r\n", {"\xb0\xb1\xdb"}},
   };
   for (const auto& c : kCases) {

@@ -75,8 +75,7 @@ TEST_F(GuardsTest, TimeUpShowsTheNoticeAndEndsWithoutABanner) {
   ASSERT_TRUE(h.Play([](Visit& v) { v.Line("same second"); }));
   h.platform.clock.Advance(1);
   EXPECT_FALSE(h.Play([](Visit& v) { v.Line("one second later"); }));
-  EXPECT_EQ(h.Caller(),
-            "same second\r\none second later\r\n\x1b[1;31;40mTIME LIMIT EXCEEDED!\r");
+  EXPECT_EQ(h.Caller(), "same second\r\none second later\r\n\x1b[1;31;40mTIME LIMIT EXCEEDED!\r");
   ExpectClosedAndSaved();
 }
 
@@ -135,8 +134,8 @@ TEST_F(GuardsTest, ExitToBbsSavesAndShowsTheCreakingDoor) {
   ExpectClosedAndSaved();
   const std::string w = "\x1b[1;37;40m";
   EXPECT_EQ(h.Caller(), "\r\n \r\n\x1b[1;31;40m Closing \x1b[1;34;40mDustmarrow " + w + " C" + w +
-                            w + w + " r" + w + w + w + " e" + w + w + " e" + w + w + w + " k" +
-                            w + w + "!!\r\n\x1b[1;32;40m         Returning to \x1b[1;33;40m" +
+                            w + w + " r" + w + w + w + " e" + w + w + " e" + w + w + w + " k" + w +
+                            w + "!!\r\n\x1b[1;32;40m         Returning to \x1b[1;33;40m" +
                             "Boothollow \x1b[1;31;40m. Please wait while Wildcat loads! \r\n");
   EXPECT_NE(h.CallerText().find(" Closing Dustmarrow  C r e e k!!"), std::string::npos);
 }
@@ -186,9 +185,8 @@ TEST_F(GuardsTest, ErrorTrapClassLines) {
 TEST_F(GuardsTest, ABrokenPortEndsInTheErrorTrapWhichStillLogsAndSaves) {
   Start();
   h.platform.line.fail_sends = true;
-  int status = RunDoor(h.platform, h.WriteDoorFiles(), h.dir.Path(), [](Visit& v) {
-    v.Line("this cannot be sent");
-  });
+  int status = RunDoor(h.platform, h.WriteDoorFiles(), h.dir.Path(),
+                       [](Visit& v) { v.Line("this cannot be sent"); });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(h.dir.Read("dustm.err"), "Dustmarrow ERROR 57 at line 0 on 12-21-1989 at 16:34:05\r\n");
   EXPECT_TRUE(h.platform.line.dtr_raised);

@@ -50,11 +50,11 @@ TEST_F(InputTest, ErasingOnBothScreens) {
     const char* line;
     const char* caller;
   } const kCases[] = {
-      {"\x08x\r", "x", "x\r\n"},                       // nothing to erase: nothing shown
-      {"ab\x08\r", "a", "ab\x08 \x08\r\n"},            // backspace
-      {"ab\x07\r", "a", "ab\x08 \x08\r\n"},            // character 7 erases too
-      {"ab\x7f\r", "a", "ab\x08 \x08\r\n"},            // the DEL today's terminals send
-      {"a\x01\x1b\n\tb\r", "ab", "ab\r\n"},            // other control characters are ignored
+      {"\x08x\r", "x", "x\r\n"},             // nothing to erase: nothing shown
+      {"ab\x08\r", "a", "ab\x08 \x08\r\n"},  // backspace
+      {"ab\x07\r", "a", "ab\x08 \x08\r\n"},  // character 7 erases too
+      {"ab\x7f\r", "a", "ab\x08 \x08\r\n"},  // the DEL today's terminals send
+      {"a\x01\x1b\n\tb\r", "ab", "ab\r\n"},  // other control characters are ignored
   };
   for (const auto& c : kCases) {
     h.ClearCaller();
@@ -155,9 +155,17 @@ TEST_F(InputTest, TheSysopsKeyboardTypesTheGamesCodePage) {
     const char* shown;  // on the sysop's terminal
   } const kCases[] = {
       {"e acute", "Jos\xc3\xa9", "Jos\x82", "José"},
-      {"n tilde", "Pe\xc3\xb1" "a", "Pe\xa4" "a", "Peña"},
+      {"n tilde",
+       "Pe\xc3\xb1"
+       "a",
+       "Pe\xa4"
+       "a",
+       "Peña"},
       {"a block", "\xe2\x96\x88", "\xdb", "█"},
-      {"no such character", "a\xe2\x82\xac" "b", "ab", "ab"},
+      {"no such character",
+       "a\xe2\x82\xac"
+       "b",
+       "ab", "ab"},
   };
   for (const auto& c : kCases) {
     h.ClearCaller();
@@ -177,7 +185,9 @@ TEST_F(InputTest, TheCallersEightBitTextIsTakenAsItComes) {
 
 TEST_F(InputTest, CallerEscapeSequencesAreOrdinaryInput) {
   const double end = h.visit->VisitEnd;
-  h.platform.CallerTypes("\x1b[A\x1b[B\x1b" "d\r");
+  h.platform.CallerTypes(
+      "\x1b[A\x1b[B\x1b"
+      "d\r");
   EXPECT_EQ(Read(1), std::vector<std::string>{"[A[Bd"});
   EXPECT_EQ(h.visit->VisitEnd, end);
   EXPECT_EQ(h.platform.shells, 0);

@@ -80,10 +80,21 @@ TEST(KeyDecoder, TheTerminalsUtf8BecomesCodePage437) {
       {"a lower-half glyph is no key", "\xe2\x98\xba", 0, {Ignored()}},
       {"waiting for the rest", "\xe2\x96", KeyDecoder::kEscapeTimeoutMs - 1, {}},
       {"the rest never came", "\xe2\x96", KeyDecoder::kEscapeTimeoutMs, {Ignored()}},
-      {"broken off by a key", "\xe2\x96" "a", 0, {Ignored(), Char('a')}},
+      {"broken off by a key",
+       "\xe2\x96"
+       "a",
+       0,
+       {Ignored(), Char('a')}},
       {"broken off by ESC", "\xc3\x1b[A", 0, {Ignored(), Key(SysopKey::kUp)}},
-      {"a stray continuation byte", "\xa9" "a", 0, {Ignored(), Char('a')}},
-      {"Alt with a letter of the upper half", "\x1b\xc3\xa9" "a", 0,
+      {"a stray continuation byte",
+       "\xa9"
+       "a",
+       0,
+       {Ignored(), Char('a')}},
+      {"Alt with a letter of the upper half",
+       "\x1b\xc3\xa9"
+       "a",
+       0,
        {Ignored(), Ignored(), Char('a')}},
   };
   for (const auto& c : kCases) {

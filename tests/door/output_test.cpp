@@ -105,10 +105,10 @@ TEST_F(OutputTest, MorePromptAnswers) {
     int prompts;  // More prompts seen in all
     bool non_stop;
   } const kCases[] = {
-      {"y\r", 22, 1, false},        // a fresh page of 23 lines
-      {"\r", 23, 2, false},         // Enter is yes
-      {"n\r", 22, 2, false},        // one line shorter
-      {"c\r", 100, 1, true},        // never again
+      {"y\r", 22, 1, false},          // a fresh page of 23 lines
+      {"\r", 23, 2, false},           // Enter is yes
+      {"n\r", 22, 2, false},          // one line shorter
+      {"c\r", 100, 1, true},          // never again
       {"x\ryes\ry\r", 22, 3, false},  // anything else asks again; yes ends in s
   };
   for (const auto& c : kCases) {

@@ -60,11 +60,12 @@ TEST_F(TitleTest, AMonoPictureOfFortyLinesNeverPauses) {
   ASSERT_TRUE(Start("MONO"));
   ASSERT_TRUE(h.Play([](Visit& v) { OpeningScreen(v); }));
   EXPECT_EQ(h.Caller().find("More"), std::string::npos);
-  EXPECT_EQ(h.Caller(), "\r\n" + [&] {
-    std::string lines;
-    for (int i = 1; i <= 40; ++i) lines += "row " + std::to_string(i) + "\r\n";
-    return lines;
-  }() + "\r\n");
+  EXPECT_EQ(
+      h.Caller(), "\r\n" + [&] {
+        std::string lines;
+        for (int i = 1; i <= 40; ++i) lines += "row " + std::to_string(i) + "\r\n";
+        return lines;
+      }() + "\r\n");
 }
 
 TEST_F(TitleTest, OtherGraphicsModesShowNoPicture) {

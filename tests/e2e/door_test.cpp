@@ -24,13 +24,26 @@ class DoorProgramTest : public ::testing::Test {
     std::string drop;
     for (int line = 1; line <= 35; ++line) {
       switch (line) {
-        case 1: drop += "John Smith"; break;
-        case 2: drop += "0"; break;
-        case 5: drop += "60"; break;
-        case 6: drop += graphics; break;
-        case 27: drop += "8"; break;
-        case 29: drop += "COM1"; break;
-        default: break;
+        case 1:
+          drop += "John Smith";
+          break;
+        case 2:
+          drop += "0";
+          break;
+        case 5:
+          drop += "60";
+          break;
+        case 6:
+          drop += graphics;
+          break;
+        case 27:
+          drop += "8";
+          break;
+        case 29:
+          drop += "COM1";
+          break;
+        default:
+          break;
       }
       drop += "\r\n";
     }

@@ -1,8 +1,7 @@
-#include "game/menu.h"
-
 #include <gtest/gtest.h>
 
 #include "common/text.h"
+#include "game/menu.h"
 #include "tests/support/game_harness.h"
 
 namespace dustmarrow {

@@ -23,12 +23,65 @@ using testing::GameHarness;
 // What a careless or hostile caller might type, one answer at a time.
 std::string RandomAnswer(std::mt19937& random) {
   static const std::vector<std::string> kWords = {
-      "",  "b", "c", "d", "f", "g", "h", "k", "l", "n", "o", "p", "q", "r", "s", "x", "?", "!",
-      "y", "n", "yes", "1", "2", "3", "0", "-1", "2.5", "3.5", "15", "16", "50", "51",
-      "32767", "32768", "40000", "-70000", "99999999999", "1e12", "1e40", "-1e40", "1e400",
-      "abc", "xb", "fd", "gr", ";", "s;1;100", "f;1;f;f;r", "1;2;3;4;5", "@", " @ ",
-      std::string(255, '9'), std::string(300, 'z'), "\x1b[A", "\x1b" "d", "\x08\x08\x7f",
-      "\xdb\xb0\xae", "\x01\x02\x1b",
+      "",
+      "b",
+      "c",
+      "d",
+      "f",
+      "g",
+      "h",
+      "k",
+      "l",
+      "n",
+      "o",
+      "p",
+      "q",
+      "r",
+      "s",
+      "x",
+      "?",
+      "!",
+      "y",
+      "n",
+      "yes",
+      "1",
+      "2",
+      "3",
+      "0",
+      "-1",
+      "2.5",
+      "3.5",
+      "15",
+      "16",
+      "50",
+      "51",
+      "32767",
+      "32768",
+      "40000",
+      "-70000",
+      "99999999999",
+      "1e12",
+      "1e40",
+      "-1e40",
+      "1e400",
+      "abc",
+      "xb",
+      "fd",
+      "gr",
+      ";",
+      "s;1;100",
+      "f;1;f;f;r",
+      "1;2;3;4;5",
+      "@",
+      " @ ",
+      std::string(255, '9'),
+      std::string(300, 'z'),
+      "\x1b[A",
+      "\x1b"
+      "d",
+      "\x08\x08\x7f",
+      "\xdb\xb0\xae",
+      "\x01\x02\x1b",
   };
   std::uniform_int_distribution<std::size_t> pick(0, kWords.size() - 1);
   return kWords[pick(random)];
@@ -81,7 +134,8 @@ TEST(RandomVisits, GarbageInGivesAnOrderlyEnd) {
     h.dir.Write("OPEN1.ASC", "picture\r\n");
     h.dir.Write("DUSTM.TXT", "How to play\r\n");
     h.dir.Write(kPlayerFile, DamagedPlayers(random));
-    h.dir.Write(kMailFile, RandomBytes(random, std::uniform_int_distribution<int>(0, 3000)(random)));
+    h.dir.Write(kMailFile,
+                RandomBytes(random, std::uniform_int_distribution<int>(0, 3000)(random)));
     std::string guns = EncodeGun({"Peacemaker", 75, 12}) + EncodeGun({"Derringer", -5, -1});
     guns += RandomBytes(random, std::uniform_int_distribution<int>(0, 200)(random));
     h.dir.Write(kGunsFile, guns);

@@ -62,7 +62,8 @@ class DoorProcess {
       if (::chdir(options.directory.c_str()) != 0) _exit(126);
       ::setenv("TERM", "xterm", 1);
       if (options.caller_line) ::setenv("DUSTMARROW_COM1", caller_name_.c_str(), 1);
-      for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+      for (const auto& [name, value] : options.environment)
+        ::setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(program.c_str()));
       for (const std::string& argument : options.arguments) {
@@ -186,7 +187,8 @@ class DoorProcess {
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & POLLIN)) continue;
       const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) (i == 0 ? sysop_bytes_ : caller_bytes_).append(buffer, static_cast<std::size_t>(got));
+      if (got > 0)
+        (i == 0 ? sysop_bytes_ : caller_bytes_).append(buffer, static_cast<std::size_t>(got));
     }
   }
 

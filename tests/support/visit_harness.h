@@ -45,8 +45,8 @@ class VisitHarness {
     for (const std::string& line : lines) text += line + "\r\n";
     const std::string drop_path = (dir / "DROP.DAT").string();
     dir.Write("DROP.DAT", text);
-    dir.Write("door.inf", bbs_name + "\r\nline 2\r\nline 3\r\n" + drop_path + "\r\n" + speed_line +
-                              "\r\n");
+    dir.Write("door.inf",
+              bbs_name + "\r\nline 2\r\nline 3\r\n" + drop_path + "\r\n" + speed_line + "\r\n");
     return (dir / "door.inf").string();
   }
 
