@@ -207,3 +207,45 @@ TEST(StartUp, MidnightDoesNotResetTheClock) {
 
 }  // namespace
 }  // namespace dustmarrow
+
+namespace dustmarrow {
+namespace {
+
+// Door files as a broken board or a damaged disk might leave them: the visit ends in order
+// whatever they hold, never with a crash or a hang.
+TEST(StartUp, DamagedDoorFilesEndInOrder) {
+  std::string binary;
+  for (int i = 0; i < 4000; ++i) binary += static_cast<char>((i * 131 + 7) % 256);
+  std::string many_lines;
+  for (int i = 0; i < 10000; ++i) many_lines += "line\r\n";
+  struct {
+    const char* what;
+    std::string drop;
+    std::string speed_line;
+  } const kCases[] = {
+      {"binary garbage", binary, "NO"},
+      {"ten thousand lines", many_lines, "NO"},
+      {"one line of a megabyte", std::string(1 << 20, 'x'), "NO"},
+      {"empty", "", "NO"},
+      {"huge minutes", "John Smith\r\n0\r\n\r\n\r\n1e40\r\nCOLOR\r\n", "NO"},
+      {"negative minutes", "John Smith\r\n0\r\n\r\n\r\n-5\r\nMONO\r\n", "NO"},
+      {"garbage speed line", "John Smith\r\n0\r\n", "96oo"},
+      {"unknown speed code", "John Smith\r\n7\r\n", "NO"},
+  };
+  for (const auto& c : kCases) {
+    VisitHarness h;
+    const std::string command = h.WriteDoorFiles({}, "Boothollow", c.speed_line);
+    h.dir.Write("DROP.DAT", c.drop);
+    h.platform.CallerTypes("\r");
+    const int status = RunDoor(h.platform, command, h.dir.Path(), [](Visit& v) {
+      v.Line("hello");
+      v.ReadLine();
+    });
+    EXPECT_TRUE(status == 0 || status == 1) << c.what;
+    // Every way out leaves the sysop's terminal scrolling whole again.
+    EXPECT_NE(h.platform.terminal.output.rfind("\x1b[r"), std::string::npos) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace dustmarrow
