@@ -11,6 +11,7 @@ using testing::Cowboy;
 using testing::FreeSlot;
 using testing::GunFightTest;
 using testing::kAskNumber;
+using testing::kCard;
 using testing::kClear;
 using testing::kDrawScreenTop;
 using testing::kGunFightScreen;
@@ -154,19 +155,8 @@ TEST_F(ChallengeTest, AFreedOpponentIsRefusedByHisCowboyNames) {
 TEST_F(ChallengeTest, TheStatsCardShowsBothCowboysSideBySide) {
   Start();
   ASSERT_TRUE(Play("f\r2\rn\r"));
-  EXPECT_EQ(h.Caller(), kClear + "\r\n" + kGunFightScreen + "f\r\n" + kAskNumber + "2\r\n" +
-                            kClear + "\r\n" + kClear +
-                            "                         Cowboy's Stats\r\n" + std::string(78, '-') +
-                            "\r\n"
-                            " Name........: Wild Bill  Name........: Calamity Jane\r\n"
-                            " Gold........: 100        Gold........: 80\r\n"
-                            " Quickness...: 2          Quickness...: 2\r\n"
-                            " Gun.........: Colt       Gun.........: Winchester\r\n"
-                            " Strength....: 45         Strength....: 20\r\n"
-                            " Gun Strength: 3          Gun Strength: Unknown!\r\n"
-                            " \r\n"
-                            " \r\n"
-                            "                      Attack This Cowboy [y/n]: n\r\n");
+  EXPECT_EQ(h.Caller(),
+            kClear + "\r\n" + kGunFightScreen + "f\r\n" + kAskNumber + "2\r\n" + kCard + "n\r\n");
   ExpectNothingWritten();
 }
 

@@ -87,6 +87,20 @@ inline const std::string kGunFightScreen = kClear +
                                            "                        [D]uel a Cowboy\r\n"
                                            "\r\n"
                                            "                     -=> ";
+// The stats card of the usual two fighters, up to the confirmation's answer.
+inline const std::string kCard = kClear + "\r\n" + kClear +
+                                 "                         Cowboy's Stats\r\n" +
+                                 std::string(78, '-') +
+                                 "\r\n"
+                                 " Name........: Wild Bill  Name........: Calamity Jane\r\n"
+                                 " Gold........: 100        Gold........: 80\r\n"
+                                 " Quickness...: 2          Quickness...: 2\r\n"
+                                 " Gun.........: Colt       Gun.........: Winchester\r\n"
+                                 " Strength....: 45         Strength....: 20\r\n"
+                                 " Gun Strength: 3          Gun Strength: Unknown!\r\n"
+                                 " \r\n"
+                                 " \r\n"
+                                 "                      Attack This Cowboy [y/n]: ";
 inline const std::string kAskNumber = "\r\n\r\n       Enter Cowboy NUMBER to Attack? ";
 inline const std::string kDrawScreenTop =
     kClear + "                       You Get to Draw Now!\r\n";

@@ -10,24 +10,32 @@ namespace {
 using testing::FightStage;
 using testing::GunFightTest;
 using testing::kAskNumber;
+using testing::kCard;
 using testing::kClear;
 using testing::kGunFightScreen;
 using testing::kPressEnter;
 using testing::NoticeBytes;
 using testing::RecordBytes;
 
-const std::string kCard = kClear + "\r\n" + kClear + "                         Cowboy's Stats\r\n" +
-                          std::string(78, '-') +
-                          "\r\n"
-                          " Name........: Wild Bill  Name........: Calamity Jane\r\n"
-                          " Gold........: 100        Gold........: 80\r\n"
-                          " Quickness...: 2          Quickness...: 2\r\n"
-                          " Gun.........: Colt       Gun.........: Winchester\r\n"
-                          " Strength....: 45         Strength....: 20\r\n"
-                          " Gun Strength: 3          Gun Strength: Unknown!\r\n"
-                          " \r\n"
-                          " \r\n"
-                          "                      Attack This Cowboy [y/n]: ";
+// The victory screen after beating Calamity Jane: half her 20 strength, a quickness point, her
+// Winchester and her 80 gold.
+std::string VictoryOverCalamityJane(const std::string& rounds) {
+  return "\r\n"
+         "           You Defeated Calamity Jane in " +
+         rounds +
+         " Rounds!! \r\n"
+         "\r\n"
+         "             You Stole 10 Strength!!!!! \r\n"
+         "\r\n"
+         "                You Increase 1 Quickness Point  10 Power!! \r\n"
+         "\r\n"
+         "        You Stole a Winchester\r\n"
+         "\r\n"
+         "             You Stole 80 Gold!!!\r\n"
+         "\r\n" +
+         kPressEnter;
+}
+
 const std::string kDrawScreen = kClear +
                                 "                       You Get to Draw Now!\r\n"
                                 "\r\n"
@@ -100,19 +108,7 @@ TEST_F(GunFightTest, ADrawnFightToAWin) {
                 "          Calamity Jane hits you in the right foor for 8 Strength Damage!!!\r\n" +
                 Question(37) + "\r\n" + round_start +
                 "            You Shot Calamity Jane in the left arm for 7 Strength Damage!!! \r\n" +
-                missed + kClear +
-                "\r\n"
-                "           You Defeated Calamity Jane in 3 Rounds!! \r\n"
-                "\r\n"
-                "             You Stole 10 Strength!!!!! \r\n"
-                "\r\n"
-                "                You Increase 1 Quickness Point  10 Power!! \r\n"
-                "\r\n"
-                "        You Stole a Winchester\r\n"
-                "\r\n"
-                "             You Stole 80 Gold!!!\r\n"
-                "\r\n" +
-                kPressEnter);
+                missed + kClear + VictoryOverCalamityJane("3"));
 
   // He took half her starting strength, a quickness point, her stronger gun and her gold; she
   // keeps her bank and her date of last log-on.
@@ -280,19 +276,7 @@ TEST_F(GunFightTest, ADuelWon) {
                 "\r\n"
                 " Looks like you win, this duel.. to bad for your pal (hahahahahha) \r\n"
                 "\r\n" +
-                kPressEnter + kClear +
-                "\r\n"
-                "           You Defeated Calamity Jane in 1 Rounds!! \r\n"
-                "\r\n"
-                "             You Stole 10 Strength!!!!! \r\n"
-                "\r\n"
-                "                You Increase 1 Quickness Point  10 Power!! \r\n"
-                "\r\n"
-                "        You Stole a Winchester\r\n"
-                "\r\n"
-                "             You Stole 80 Gold!!!\r\n"
-                "\r\n" +
-                kPressEnter);
+                kPressEnter + kClear + VictoryOverCalamityJane("1"));
   EXPECT_EQ(StoredBytes(1), RecordBytes("12-21-1989", "John", "Smith", "Wild", "Bill", 0, 180, 2,
                                         "Winchester", 55, 8, 50));
   EXPECT_EQ(StoredBytes(2), RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 15, 1,

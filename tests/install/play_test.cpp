@@ -54,16 +54,21 @@ DoorProcess::Options Play(const std::filesystem::path& game_directory) {
   return ::testing::AssertionSuccess();
 }
 
+// The first game in a game directory: the sysop enrols without an alias and quits at once.
+::testing::AssertionResult PlayAFirstGame(const std::filesystem::path& game) {
+  DoorProcess door(Play(game));
+  if (::testing::AssertionResult into = IntoTheTown(door, "Use an Alias [y/n]? "); !into) {
+    return into;
+  }
+  door.SysopTypes("n\r");
+  if (!door.WaitForSysop(" Command? ")) return ::testing::AssertionFailure() << "no menu";
+  return QuitTheGame(door);
+}
+
 TEST(PlayCommand, StartsALocalGameInAFreshGameDirectory) {
   TempDir dir;
   const std::filesystem::path game = dir / "game-dir";
-  {
-    DoorProcess door(Play(game));
-    ASSERT_TRUE(IntoTheTown(door, "Use an Alias [y/n]? "));
-    door.SysopTypes("n\r");
-    ASSERT_TRUE(door.WaitForSysop(" Command? "));
-    ASSERT_TRUE(QuitTheGame(door));
-  }
+  ASSERT_TRUE(PlayAFirstGame(game));
   for (const char* name : {"guns.dat", "DUSTM.TXT", "OPEN1.ANS", "OPEN1.ASC"}) {
     EXPECT_EQ(ReadFileBytes(game / name), ReadFileBytes(BuiltDataDirectory() / name)) << name;
   }
@@ -75,13 +80,7 @@ TEST(PlayCommand, StartsALocalGameInAFreshGameDirectory) {
 TEST(PlayCommand, KeepsTheCowboysAndTheSysopsOwnFilesOfAnEarlierGame) {
   TempDir dir;
   const std::filesystem::path game = dir / "game-dir";
-  {
-    DoorProcess door(Play(game));
-    ASSERT_TRUE(IntoTheTown(door, "Use an Alias [y/n]? "));
-    door.SysopTypes("n\r");
-    ASSERT_TRUE(door.WaitForSysop(" Command? "));
-    ASSERT_TRUE(QuitTheGame(door));
-  }
+  ASSERT_TRUE(PlayAFirstGame(game));
   const std::string players = ReadFileBytes(game / "player.dat");
   // The sysop's own instructions, under a lower-case name the door finds all the same, and a
   // price list of his own.
