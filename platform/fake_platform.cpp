@@ -50,6 +50,17 @@ std::unique_ptr<CallerLine> FakePlatform::OpenLine(const PortRequest& request) {
   return std::make_unique<FakeLine>(line);
 }
 
+std::unique_ptr<CallerLine> FakePlatform::OpenCallerLine(const LineRequest& request) {
+  if (request.kind == LineRequest::Kind::kSerialPort) return OpenLine(request.port);
+  opened_lines.push_back(request);
+  if (open_error) {
+    errno = *open_error;
+    ThrowFileError("open", "caller line");
+  }
+  if (open_port_error) throw PortError("cannot set up the caller's line");
+  return std::make_unique<FakeLine>(line);
+}
+
 void FakePlatform::After(double seconds, std::function<void()> action) {
   const std::int64_t at = NowMillis() + static_cast<std::int64_t>(seconds * 1000);
   auto it = scheduled_.begin();

@@ -60,6 +60,7 @@ class FakePlatform : public Platform {
   void SeedRandom() override { ++seeded; }
   std::int64_t MonotonicMillis() override { return clock.EpochSeconds() * 1000 + millis_; }
   std::unique_ptr<CallerLine> OpenLine(const PortRequest& request) override;
+  std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request) override;
   void Wait(int timeout_ms) override;
   bool TakeHangUp() override { return std::exchange(hang_up, false); }
   bool TakeTerminate() override { return std::exchange(terminate, false); }
@@ -77,6 +78,7 @@ class FakePlatform : public Platform {
   RandomSource* random = &basic_random;
   FakeLineRecord line;
   std::vector<PortRequest> opened;  // every OpenLine asked for
+  std::vector<LineRequest> opened_lines;  // every OpenCallerLine asked for
   std::optional<int> open_error;    // errno OpenLine fails with
   bool open_port_error = false;     // OpenLine throws PortError
   int seeded = 0;

@@ -24,6 +24,7 @@ class LinuxPlatform : public Platform {
   void SeedRandom() override;
   std::int64_t MonotonicMillis() override;
   std::unique_ptr<CallerLine> OpenLine(const PortRequest& request) override;
+  std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request) override;
   void Wait(int timeout_ms) override;
   bool TakeHangUp() override { return SignalFlags::Take(SignalFlag::kHangUp); }
   bool TakeTerminate() override { return SignalFlags::Take(SignalFlag::kTerminate); }
@@ -60,6 +61,13 @@ std::unique_ptr<CallerLine> LinuxPlatform::OpenLine(const PortRequest& request) 
   std::unique_ptr<SerialLine> line = OpenSerialLine(request);
   line_ = line->Watch();
   return line;
+}
+
+std::unique_ptr<CallerLine> LinuxPlatform::OpenCallerLine(const LineRequest& request) {
+  if (request.kind == LineRequest::Kind::kSerialPort) return OpenLine(request.port);
+  // The board's other lines (standard I/O, an inherited socket or serial handle, a connection
+  // back to the board) arrive with the board work; until then they are refused plainly.
+  throw PortError("this caller line is not supported yet");
 }
 
 void LinuxPlatform::Wait(int timeout_ms) {

@@ -66,6 +66,25 @@ struct PortRequest {
   int ModemStatusPort = 0;
 };
 
+// Where the caller is when he is not on a serial port named by the door-information file: the
+// ways today's boards hand a door its caller.
+struct LineRequest {
+  enum class Kind {
+    kSerialPort,       // the port of `port`, as the door-information file names it
+    kInheritedSerial,  // a serial line the board opened, on `descriptor`
+    kStdio,            // standard input and output, a terminal the board made (forkpty)
+    kSocket,           // a connected socket the board handed down, on `descriptor`
+    kConnect,          // a TCP connection the door makes to `host`:`tcp_port` (loopback only)
+  };
+  Kind kind = Kind::kSerialPort;
+  PortRequest port;
+  int descriptor = -1;
+  std::string host;
+  int tcp_port = 0;
+  bool telnet = false;     // the stream carries telnet: commands never reach the game
+  bool negotiate = false;  // the door may start telnet option negotiation of its own
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -82,6 +101,10 @@ class Platform {
   // Opens the caller's line. Throws FileError (with the operating system's error number) when the
   // device cannot be found or opened, PortError when it cannot be set up as asked.
   virtual std::unique_ptr<CallerLine> OpenLine(const PortRequest& request) = 0;
+  // Opens the caller's line of any kind; a kSerialPort request is OpenLine(request.port). Throws
+  // FileError when the line is not where the request says (naming what was looked for),
+  // PortError when it cannot be set up.
+  virtual std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request) = 0;
 
   // Blocks until a key or a received byte may be waiting, a signal arrived, or `timeout_ms` has
   // passed, whichever is first. Never spins.
