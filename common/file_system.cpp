@@ -163,7 +163,13 @@ void File::WriteWhole(std::int64_t offset, std::string_view bytes) {
   if (at < before) {
     covered.resize(static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()), before - at)));
-    covered.resize(ReadAt(at, covered.data(), covered.size()));
+    try {
+      covered.resize(ReadAt(at, covered.data(), covered.size()));
+    } catch (const FileError&) {
+      // Bytes that cannot be read are lost already; writing over them may yet succeed, and
+      // only they cannot be put back if it does not.
+      covered.clear();
+    }
   }
 
   std::size_t done = 0;

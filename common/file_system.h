@@ -46,9 +46,10 @@ class File {
   // The whole file.
   std::string ReadAll() const;
 
-  // Writes `bytes` at `offset`, extending the file when they reach past its end. All or nothing:
-  // see the top of this header. A file opened with O_APPEND takes them at its end whatever the
-  // offset, as the system does.
+  // Writes `bytes` at `offset`, extending the file when they reach past its end. All or nothing
+  // (see the top of this header), except for old bytes that could not even be read before the
+  // write: those cannot be put back. A file opened with O_APPEND takes the bytes at its end
+  // whatever the offset, as the system does.
   void WriteAt(std::int64_t offset, std::string_view bytes);
   // Writes `bytes` at the end of the file, all or nothing. Putting a failed append back cuts the
   // file to the length it had before; nothing else may append to it meanwhile.
