@@ -151,7 +151,7 @@ void File::WriteAt(std::int64_t offset, std::string_view bytes) {
 }
 
 void File::Append(std::string_view bytes) {
-  WriteWhole(Length(), bytes);
+  WriteWhole(appending_ ? 0 : Length(), bytes);  // O_APPEND finds the end by itself
 }
 
 void File::WriteWhole(std::int64_t offset, std::string_view bytes) {
@@ -276,15 +276,16 @@ void ReplaceFileAtomically(File& replacement, const std::filesystem::path& targe
         throw FileError(ELOOP, "replace " + target.string() + ": is a symbolic link, not replaced");
       }
       const struct stat now = replacement.Status();
-      if (now.st_uid != old->st_uid || now.st_gid != old->st_gid) {
-        if (Retried(FileCall::kChangeOwner, from, [&](std::size_t) {
-              return ::fchown(replacement.fd_, old->st_uid, old->st_gid);
-            }) != 0) {
-          Throw("keep the owner and group of " + target.string() + " on", from);
-        }
+      const bool new_owner = now.st_uid != old->st_uid || now.st_gid != old->st_gid;
+      if (new_owner && Retried(FileCall::kChangeOwner, from, [&](std::size_t) {
+                         return ::fchown(replacement.fd_, old->st_uid, old->st_gid);
+                       }) != 0) {
+        Throw("keep the owner and group of " + target.string() + " on", from);
       }
-      // After the owner: changing the owner clears the set-user and set-group bits.
-      if (Retried(FileCall::kChangeOwner, from, [&](std::size_t) {
+      // Only when needed, as some file systems refuse any change of mode; and after the owner,
+      // whose change clears the set-user and set-group bits.
+      if ((new_owner || (now.st_mode & 07777) != (old->st_mode & 07777)) &&
+          Retried(FileCall::kChangeOwner, from, [&](std::size_t) {
             return ::fchmod(replacement.fd_, old->st_mode & 07777);
           }) != 0) {
         Throw("keep the mode of " + target.string() + " on", from);

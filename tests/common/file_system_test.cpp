@@ -216,6 +216,7 @@ TEST(ReplaceFileAtomically, AFailureOnTheWayLeavesTheOldFileAndNoScratch) {
   for (const FileCall call : kCalls) {
     TempDir dir;
     dir.Write("mess.dat", "old letters");
+    ASSERT_EQ(::chmod((dir / "mess.dat").c_str(), 0600), 0);  // a mode to give the new file
     FileFaults faults;
     faults.On(call, "*", {FileFaults::Fail(EIO)});
     EXPECT_EQ(FailureOf([&] { ReplaceFileAtomically(dir / "mess.dat", "new letters"); }), EIO)
