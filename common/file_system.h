@@ -10,6 +10,14 @@
 //  - ReplaceFileAtomically puts a new file in the place of an old one in one step, owned and
 //    permitted as the old one was: a reader finds the old file or the new, whole, and never none.
 //
+// The shapes of use:
+//   File log(path, O_WRONLY | O_APPEND | O_CREAT);  log.Append(line);  log.Close();
+//   ReplaceFileAtomically(directory / "guns.dat", bytes);      // a whole new file from memory
+//   File packed = CreateNewFile(directory / "temp.dat");       // one written bit by bit
+//   packed.WriteAt(0, records);  ...
+//   ReplaceFileAtomically(packed, directory / "player.dat");
+// Record files (record_file.h) and text files (text_file.h) are built on File.
+//
 // A test can make any call fail, or move fewer bytes, through SetFileCallHook at the end of this
 // header; the programs never set a hook.
 #pragma once
@@ -88,8 +96,8 @@ File CreateNewFile(const std::filesystem::path& path);
 
 // Puts `replacement`, a file written completely and still open, in the place of `target` in one
 // step. `replacement` must lie in the directory of `target`; the call closes it.
-//  - When `target` exists, the replacement first gets its owner, group and mode; a replacement
-//    that cannot keep them (a user other than root and the owner) is refused.
+//  - When `target` exists, the replacement first gets its owner, group and mode. Where the
+//    system does not allow that (only root may give a file to another user), the call fails.
 //  - A `target` that is a symbolic link is refused (ELOOP): the link is neither followed nor
 //    replaced by a file of its own.
 //  - The replacement is flushed to the disk before the rename, so a crash leaves the old file or
@@ -130,8 +138,8 @@ struct CallOutcome {
 
 using FileCallHook = std::function<CallOutcome(FileCall call, const std::filesystem::path& path)>;
 
-// Every later call of this layer asks `hook` first, with the path it works on; an empty hook lets
-// every call through. Gives the hook it replaces.
+// Every later call of this layer asks `hook` first, with the path it works on (a rename: the
+// path it renames to); an empty hook lets every call through. Gives the hook it replaces.
 FileCallHook SetFileCallHook(FileCallHook hook);
 
 }  // namespace dustmarrow
