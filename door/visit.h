@@ -169,7 +169,8 @@ class Visit {
   // local game or before the port is open.
   void SendToCaller(std::string_view bytes);
 
-  Platform& Machine() { return platform_; }
+  // The random source of the visit, seeded at start-up.
+  RandomSource& Random() { return platform_.Random(); }
 
  private:
   void Echo(std::string_view bytes);
