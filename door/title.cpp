@@ -31,12 +31,11 @@ void OpeningScreen(Visit& v) {
     v.Local.EndAnsiPicture();
   } else if (v.GraphicsMode == "MONO") {
     v.Line();
-    v.LineCount = 0;
+    v.NewPage();
     TextReader picture(v.InstallFile("OPEN1.ASC"));
     while (picture.ReadLine(line)) {
-      v.OutText = line;
-      v.LineCount = 0;  // the picture is never broken by the More prompt
-      v.SendLine();
+      v.NewPage();  // the picture is never broken by the More prompt
+      v.Line(line);
     }
     v.Line();
   }

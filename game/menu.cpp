@@ -85,7 +85,7 @@ void DrawMenu(Visit& v) {
   v.ClearScreen();
   DrawTitle(v);
   for (const Command& command : kCommands) {
-    if (command.new_page) v.LineCount = 0;
+    if (command.new_page) v.NewPage();
     ChoiceLine(v, "                [", std::string(1, command.key), command.rest, 12, 9);
   }
   v.Line();
