@@ -76,7 +76,7 @@ void Visit::RunSysopKey(SysopKey key) {
       return SysopReturn();
     case SysopKey::kF7:
       // The chat needs a caller on the line; in a local game F7 is not trapped at all.
-      if (LocalMode == 0) SysopChat();
+      if (!LocalMode) SysopChat();
       return;
     case SysopKey::kF2:
       return SysopCredits();

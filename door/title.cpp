@@ -26,7 +26,7 @@ void OpeningScreen(Visit& v) {
     TextReader picture(v.InstallFile("OPEN1.ANS"));
     while (picture.ReadLine(line)) {
       v.Local.WriteAnsiLine(line);
-      if (v.LocalMode == 0) v.SendToCaller(line + "\r\n\r");
+      if (!v.LocalMode) v.SendToCaller(line + "\r\n\r");
     }
     v.Local.EndAnsiPicture();
   } else if (v.GraphicsMode == "MONO") {

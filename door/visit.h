@@ -53,7 +53,7 @@ class Visit {
 
   std::string ProductName = "Dustmarrow";
   std::string VersionText = "v1.0a";
-  int LocalMode = 0;
+  bool LocalMode = false;  // nothing goes to the caller's line
   std::string CallerName;
   std::string SpeedText;
   std::string BbsName;
@@ -143,7 +143,7 @@ class Visit {
 
   // Per-visit game values.
   int RobAllowance = 0;
-  std::string ExpertMode = "N";
+  bool ExpertMode = false;  // the menu is drawn only when asked for
 
   // ---- Sysop console ----
   LocalScreen Local;
