@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace dustmarrow {
 namespace {
@@ -12,6 +13,8 @@ using testing::Cowboy;
 using testing::DropFile;
 using testing::FreeSlot;
 using testing::GameHarness;
+using testing::kClear;
+using testing::kPressEnter;
 
 TEST(ListCowboys, FreeSlotsLeaveGapsInTheNumbers) {
   GameHarness h;
@@ -59,9 +62,6 @@ TEST(ListCowboys, ANameThatFillsItsColumnKeepsTheNextColumnInPlace) {
     EXPECT_NE(h.Caller().find("\r\n1     " + c.shown + "\r\n"), std::string::npos) << c.shown;
   }
 }
-
-const std::string kClear = "\x0c\r\n";
-const std::string kPressEnter = "Press [ENTER] to continue...";
 
 // A remote plain-text caller logged on as John Smith (record 1) among three other records.
 class InfoTest : public ::testing::Test {

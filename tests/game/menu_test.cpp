@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/game_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace dustmarrow {
 namespace {
@@ -12,9 +13,8 @@ namespace {
 using testing::Cowboy;
 using testing::DropFile;
 using testing::GameHarness;
-
-const std::string kClear = "\x0c\r\n";
-const std::string kPressEnter = "Press [ENTER] to continue...";
+using testing::kClear;
+using testing::kPressEnter;
 
 // The sixteen items as the caller reads them, each after "[" and its key.
 const char* const kItems[] = {

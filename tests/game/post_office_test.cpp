@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/game_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace dustmarrow {
 namespace {
@@ -14,6 +15,8 @@ using testing::Cowboy;
 using testing::DropFile;
 using testing::FreeSlot;
 using testing::GameHarness;
+using testing::kClear;
+using testing::kPressEnter;
 
 std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), ' ');
@@ -49,8 +52,6 @@ const Names kJohnSmith{"John", "Smith"};
 const Names kCalamityJane{"Calamity", "Jane"};
 const Names kMaryAnnSmith{"Mary", "Ann Smith"};
 
-const std::string kClear = "\x0c\r\n";
-const std::string kPressEnter = "Press [ENTER] to continue...";
 const std::string kPostOffice = kClear +
                                 "                   Mail to Another Cowboy\r\n"
                                 "\r\n"
