@@ -82,12 +82,20 @@ void FakePlatform::MoveTo(std::int64_t ms) {
 }
 
 void FakePlatform::Wait(int timeout_ms) {
+  ++waits;
   if (InputWaiting()) return;
   // A door that waits more than a simulated day is looping where it should have ended.
   if (waited_ms > 24LL * 3600 * 1000) {
     std::fprintf(stderr, "FakePlatform: the door waited a whole simulated day\n");
     std::abort();
   }
+  // Nothing to read and no time to pass: a door that keeps asking for that spins, and a spinning
+  // door on this machine would never see its clock move.
+  if (timeout_ms <= 0 && ++empty_waits_ > 1000) {
+    std::fprintf(stderr, "FakePlatform: the door spins on waits of no time\n");
+    std::abort();
+  }
+  if (timeout_ms > 0) empty_waits_ = 0;
   const std::int64_t deadline = NowMillis() + (timeout_ms > 0 ? timeout_ms : 0);
   if (!scheduled_.empty() && scheduled_.front().at_ms <= deadline) {
     Scheduled next = std::move(scheduled_.front());

@@ -90,6 +90,7 @@ class FakePlatform : public Platform {
   bool terminate = false;
   bool resize = false;
   std::int64_t waited_ms = 0;  // all the time the door spent waiting
+  int waits = 0;               // every call of Wait, whether it slept or not
 
  private:
   struct Scheduled {
@@ -101,6 +102,7 @@ class FakePlatform : public Platform {
   void MoveTo(std::int64_t ms);
 
   std::int64_t millis_ = 0;
+  int empty_waits_ = 0;  // waits of no time in a row, with nothing to read
   std::deque<Scheduled> scheduled_;
 };
 
