@@ -14,7 +14,10 @@ class FakeLine : public CallerLine {
   explicit FakeLine(FakeLineRecord& record) : record_(record) {}
   void Send(std::string_view bytes) override {
     if (record_.fail_sends) throw PortError("send: Input/output error");
-    if (!record_.carrier) return;  // a hung-up line swallows what is sent
+    if (!record_.carrier) {  // a hung-up line swallows what is sent
+      record_.lost += bytes;
+      return;
+    }
     record_.sent += bytes;
   }
   std::optional<unsigned char> Receive() override {

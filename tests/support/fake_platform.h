@@ -44,6 +44,7 @@ class FakeTerminal : public LocalTerminal {
 // What the door's line did, kept after the door has closed it.
 struct FakeLineRecord {
   std::string sent;      // every byte sent to the caller
+  std::string lost;      // bytes sent without carrier, which never reached him
   std::string incoming;  // bytes the caller typed, not yet received
   bool carrier = true;
   bool dtr_raised = false;
