@@ -67,8 +67,9 @@ void Visit::SendToCaller(std::string_view bytes) {
 }
 
 void Visit::Echo(std::string_view bytes) {
-  Local.Print(bytes);
+  // The caller first: his echo has a line to cross, the sysop's copy only the local terminal.
   SendToCaller(bytes);
+  Local.Print(bytes);
 }
 
 void Visit::LoadCurrent(const PlayerRecord& record, std::int64_t number) {
