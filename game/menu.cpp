@@ -127,12 +127,12 @@ void ToggleExpert(Visit& v) {
     v.Send(" Turning Xpert Mode On! ", 15);
     v.SendLine();
     v.Line();
-    v.ExpertMode = "Y";
+    v.ExpertMode = 'Y';
   } else if (v.ExpertMode == "Y") {
     v.Line();
     v.Send(" Turning Xpert Mode Off ", 15);
     v.SendLine();
-    v.ExpertMode = "N";
+    v.ExpertMode = 'N';
     v.Line();
   }
 }
