@@ -12,6 +12,7 @@
 #include "tests/install/install_support.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+#include "tools/screen_svg.h"
 #include "tools/terminal_screen.h"
 
 namespace dustmarrow {

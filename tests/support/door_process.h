@@ -124,6 +124,14 @@ class DoorProcess {
     sysop_seen_ = sysop_bytes_.size();
   }
 
+  // The mode of the sysop's terminal as the door left it (a pseudo-terminal's master reports its
+  // slave's).
+  struct termios SysopMode() const {
+    struct termios mode {};
+    ::tcgetattr(sysop_, &mode);
+    return mode;
+  }
+
   void Signal(int signal_number) { ::kill(pid_, signal_number); }
 
   // The exit status once the door has ended, or nothing at the deadline.

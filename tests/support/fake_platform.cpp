@@ -86,7 +86,16 @@ void FakePlatform::MoveTo(std::int64_t ms) {
 
 void FakePlatform::Wait(int timeout_ms) {
   ++waits;
-  if (InputWaiting()) return;
+  if (InputWaiting()) {
+    // Nothing a real door does between two waits takes this long; a loop that waits on and on
+    // without taking what is waiting would spin at full speed on the real machine.
+    if (++waits_at_once > 10000) {
+      std::fprintf(stderr, "FakePlatform: the door spins on input or a signal it never takes\n");
+      std::abort();
+    }
+    return;
+  }
+  waits_at_once = 0;
   // A door that waits more than a simulated day is looping where it should have ended.
   if (waited_ms > 24LL * 3600 * 1000) {
     std::fprintf(stderr, "FakePlatform: the door waited a whole simulated day\n");

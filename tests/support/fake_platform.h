@@ -91,7 +91,10 @@ class FakePlatform : public Platform {
   bool terminate = false;
   bool resize = false;
   std::int64_t waited_ms = 0;  // all the time the door spent waiting
-  int waits = 0;               // every call of Wait, whether it slept or not
+  int waits = 0;               // every call of Wait
+  // Calls of Wait in a row that returned at once because input or a signal was waiting; a door
+  // that makes many of them is spinning on something it never takes.
+  int waits_at_once = 0;
 
  private:
   struct Scheduled {
