@@ -75,8 +75,11 @@ File CreateBeside(const std::filesystem::path& target) {
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, ".%ld.%llx.%u", static_cast<long>(::getpid()), stamp,
                   ++counter);
-    const std::filesystem::path scratch =
-        target.parent_path() / ("." + target.filename().string() + suffix);
+    // Built piece by piece: GCC 12 misreads "." + a string as overlapping copies (-Wrestrict).
+    std::string name = ".";
+    name += target.filename().string();
+    name += suffix;
+    const std::filesystem::path scratch = target.parent_path() / name;
     try {
       return CreateNewFile(scratch);
     } catch (const FileError& error) {
