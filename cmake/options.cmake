@@ -18,6 +18,11 @@ function(dustmarrow_set_options target)
                                              -fno-sanitize-recover=all)
     target_link_options(${target} PRIVATE -fsanitize=${joined})
   endif()
+  # Every library a fuzz target links is instrumented for the fuzzer's coverage; only the targets
+  # themselves link its main (dustmarrow_add_fuzzer).
+  if(DUSTMARROW_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # One test executable from its sources, linked with GoogleTest and registered with CTest.
