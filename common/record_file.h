@@ -13,6 +13,10 @@
 
 namespace dustmarrow {
 
+// The number of records every program sees in a file of `length` bytes: the length divided by the
+// record length, rounded to the nearest whole number (a half to the even neighbour).
+std::int64_t RecordCount(std::int64_t length, std::size_t record_length);
+
 class RecordFile {
  public:
   // Opens the file for reading and writing, creating it empty when it is missing.
