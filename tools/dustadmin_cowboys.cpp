@@ -222,7 +222,7 @@ int ListCommand(Context& context) {
   const std::int64_t room = RoomForNewCowboys(count, free_slots);
   context.out << '\n'
               << count << (count == 1 ? " record" : " records") << " of " << MaxPlayers << ", "
-              << free_slots << (free_slots == 1 ? " a free slot" : " free slots") << "; " << room
+              << free_slots << (free_slots == 1 ? " free slot" : " free slots") << "; " << room
               << " more new " << (room == 1 ? "cowboy" : "cowboys")
               << " may enrol before the nightly run packs the file.\n";
   return kDone;

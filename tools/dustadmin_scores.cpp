@@ -113,9 +113,11 @@ std::string ScoresAnsi(const std::vector<ScoreRow>& rows) {
   std::string out = "\x1b[0m\x1b[2J\x1b[H";
   for (const ScoreRow& row : rows) {
     for (const ScorePiece& piece : row) out += Sgr(piece.colour) + piece.text;
-    out += "\r\n";
+    // Back to plain colours before each line end, so that a board's own prompt after the file
+    // is not shown in the last colour.
+    out += "\x1b[0m\r\n";
   }
-  return out + "\x1b[0m";
+  return out;
 }
 
 std::string ScoresPlain(const std::vector<ScoreRow>& rows) {

@@ -1,0 +1,59 @@
+// The tool's command line: help on every command, and the statuses of a wrong one.
+#include <gtest/gtest.h>
+
+#include "tests/admin/admin_fixture.h"
+
+namespace dustmarrow::testing {
+namespace {
+
+TEST(AdminCommandLine, EveryCommandHasItsOwnHelp) {
+  for (const char* command :
+       {"list", "show", "set", "remove", "mail", "new-season", "check", "scores"}) {
+    SCOPED_TRACE(command);
+    GameDir game;
+    const AdminResult help = game.Run({command, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(std::string("usage: dustadmin ") + command, 0), 0u) << help.out;
+    EXPECT_TRUE(Snapshot(game.Path()).empty());
+    // and the tool's own help names it
+    EXPECT_NE(game.Run({"--help"}).out.find(std::string("\n  ") + command + " "),
+              std::string::npos);
+  }
+}
+
+TEST(AdminCommandLine, AWrongCommandLineIsStatus64AndAMissingDirectory2) {
+  GameDir game;
+  game.Write("player.dat", Cowboy("Jesse", "Calloway").Bytes());
+  const auto before = Snapshot(game.Path());
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  } kCases[] = {
+      {{}, 64, "usage: dustadmin"},
+      {{"frobnicate"}, 64, "'frobnicate' is not a command"},
+      {{"--verbose", "list"}, 64, "unknown option '--verbose'"},
+      {{"list", "--all"}, 64, "unknown option '--all'"},
+      {{"list", "extra"}, 64, "takes no arguments"},
+      {{"show", "1", "2"}, 64, "takes one number"},
+      {{"-d", (game.Path() / "nowhere").string(), "list"}, 2, "is not a game directory"},
+      {{"-d"}, 64, "-d needs a directory"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments.empty() ? "(nothing)" : c.arguments.front());
+    std::ostringstream out;
+    std::ostringstream err;
+    std::istringstream in;
+    FakeClock clock;
+    std::vector<std::string> arguments = c.arguments;
+    if (c.status != 2 && !arguments.empty() && arguments.front() != "-d") {
+      arguments.insert(arguments.begin(), {"-d", game.Path().string()});
+    }
+    EXPECT_EQ(admin::RunAdmin(arguments, out, err, in, clock), c.status);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(Snapshot(game.Path()), before);
+}
+
+}  // namespace
+}  // namespace dustmarrow::testing
