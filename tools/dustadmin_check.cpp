@@ -1,5 +1,6 @@
 // check: every file of the game read and what is damaged reported, with the record numbers;
 // --repair mends the one kind of damage whose mending changes nothing the programs read.
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -23,7 +24,8 @@ struct Finding {
   std::string file;
   std::int64_t record = 0;  // 0: the file as a whole
   std::string problem;
-  bool damage = true;  // false: worth knowing, but nothing is wrong
+  bool damage = true;     // false: worth knowing, but nothing is wrong
+  bool mendable = false;  // --repair mends it
   bool mended = false;
 };
 
@@ -55,7 +57,7 @@ class Checker {
   }
 
   void Add(std::string_view file, std::int64_t record, std::string problem, bool damage = true) {
-    findings.push_back({std::string(file), record, std::move(problem), damage, false});
+    findings.push_back({std::string(file), record, std::move(problem), damage, false, false});
   }
 
   // A length that is not a whole number of records; true when there is such a tail.
@@ -74,6 +76,7 @@ class Checker {
       problem += "the last " + std::to_string(tail) + " bytes are not read by the programs";
     }
     Add(kind.file, 0, problem);
+    findings.back().mendable = true;
     length_finding_[std::string(kind.file)] = findings.size() - 1;
     return true;
   }
@@ -276,8 +279,11 @@ int CheckCommand(Context& context) {
   if (status == kDone) {
     context.out << "The game's files are sound.\n";
   } else if (status == kDamaged) {
-    context.out << (repair ? "Damage is left that only the sysop can mend (see 'dustadmin set')."
-                           : "Damage found; 'dustadmin check --repair' mends a short last record.")
+    const bool mendable = std::any_of(checker.findings.begin(), checker.findings.end(),
+                                      [](const Finding& finding) { return finding.mendable; });
+    context.out << (mendable && !repair
+                        ? "Damage found; 'dustadmin check --repair' mends a short last record."
+                        : "Damage found that only the sysop can mend (see 'dustadmin set').")
                 << '\n';
   }
   return status;

@@ -30,7 +30,7 @@ bool Confirmed(Context& context) {
 }  // namespace
 
 int NewSeasonCommand(Context& context) {
-  const bool yes = TakeFlag(context, "--yes") || TakeFlag(context, "-y");
+  const bool yes = TakeFlag(context, "--yes");
   if (!NoUnknownOptions(context, "new-season")) return kUsage;
   if (!context.arguments.empty()) return UsageError(context, "new-season", "takes no arguments");
   if (!yes && !Confirmed(context)) {

@@ -55,5 +55,18 @@ TEST(AdminCommandLine, AWrongCommandLineIsStatus64AndAMissingDirectory2) {
   EXPECT_EQ(Snapshot(game.Path()), before);
 }
 
+TEST(AdminCommandLine, AFileThatCannotBeReadIsStatusTwoWithTheReason) {
+  GameDir game;
+  std::filesystem::create_directory(game.Path() / "player.dat");
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"list"}, {"set", "1", "Gold=1"}, {"scores"}}) {
+    SCOPED_TRACE(arguments.front());
+    const AdminResult result = game.Run(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("player.dat: Is a directory"), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(game.Exists("scores.ans"));
+}
+
 }  // namespace
 }  // namespace dustmarrow::testing
