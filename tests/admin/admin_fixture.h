@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tools/dustadmin.h"
 
