@@ -57,6 +57,14 @@ void SyncDirectory(const std::filesystem::path& directory) {
   if (::fsync(fd.Get()) != 0) ThrowFileError("sync", directory.string());
 }
 
+// Gives the open file the owner and group of `owner`. Only root may give a file away; for anyone
+// else the file stays his own, as a copy he made would.
+void GiveTo(int fd, const struct stat& owner, const std::string& path) {
+  if (::fchown(fd, owner.st_uid, owner.st_gid) != 0 && errno != EPERM) {
+    ThrowFileError("chown", path);
+  }
+}
+
 // A scratch file of a name nobody uses, created by this call alone.
 int CreateScratch(const std::filesystem::path& path, std::string& scratch) {
   std::random_device seed;
@@ -71,6 +79,15 @@ int CreateScratch(const std::filesystem::path& path, std::string& scratch) {
     if (errno != EEXIST) break;
   }
   ThrowFileError("create a scratch file for", path.string());
+}
+
+// A directory just made gets the owner of the game directory, as a new file does.
+void GiveDirectoryTo(const std::filesystem::path& made, const std::filesystem::path& parent) {
+  struct stat owner {};
+  if (::stat(parent.c_str(), &owner) != 0) return;
+  if (::chown(made.c_str(), owner.st_uid, owner.st_gid) != 0 && errno != EPERM) {
+    ThrowFileError("chown", made.string());
+  }
 }
 
 }  // namespace
@@ -121,11 +138,13 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
     struct stat original {};
     if (::stat(path.c_str(), &original) == 0) {
       // The door and the nightly run may run as another user than the sysop: the file keeps
-      // whose it was. Only root may give a file away; anyone else keeps his own, as a copy would.
-      if (::fchown(fd.Get(), original.st_uid, original.st_gid) != 0 && errno != EPERM) {
-        ThrowFileError("chown", scratch);
-      }
+      // whose it was, and its mode.
+      GiveTo(fd.Get(), original, scratch);
       if (::fchmod(fd.Get(), original.st_mode & 07777) != 0) ThrowFileError("chmod", scratch);
+    } else if (::stat(DirectoryOf(path).c_str(), &original) == 0) {
+      // A new file (a backup, a score file) belongs to whoever owns the game directory, so that
+      // a sysop working as root leaves nothing the door's user cannot replace.
+      GiveTo(fd.Get(), original, scratch);
     }
     if (::fsync(fd.Get()) != 0) ThrowFileError("sync", scratch);
     if (!fd.Close()) ThrowFileError("close", scratch);
@@ -143,7 +162,9 @@ std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path&) {
 
 std::filesystem::path MakeBackupDirectory(const std::filesystem::path& directory, Clock& clock) {
   const std::filesystem::path backups = directory / "backup";
-  if (::mkdir(backups.c_str(), 0777) != 0 && errno != EEXIST) {
+  if (::mkdir(backups.c_str(), 0777) == 0) {
+    GiveDirectoryTo(backups, directory);
+  } else if (errno != EEXIST) {
     ThrowFileError("create", backups.string());
   }
   const CivilTime now = clock.Now();
@@ -154,7 +175,10 @@ std::filesystem::path MakeBackupDirectory(const std::filesystem::path& directory
     const std::filesystem::path candidate =
         backups /
         (suffix == 1 ? std::string(name) : std::string(name) + "-" + std::to_string(suffix));
-    if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
+    if (::mkdir(candidate.c_str(), 0777) == 0) {
+      GiveDirectoryTo(candidate, directory);
+      return candidate;
+    }
     if (errno != EEXIST || suffix >= 1000) ThrowFileError("create", candidate.string());
   }
 }

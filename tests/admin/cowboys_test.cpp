@@ -1,5 +1,7 @@
 // list, show, set and remove on player files written by hand.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -238,6 +240,36 @@ TEST(ReplacingAFile, KeepsItsModeAndLeavesNoScratchFileBehind) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"player.dat"});
+}
+
+// A sysop working as root leaves the files to the user the door runs as: a replaced file keeps
+// its owner, a new one (a backup, a score file) takes the owner of the game directory.
+TEST(ReplacingAFile, KeepsTheOwnerOfTheFileOrOfTheGameDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give files away";
+  GameDir game;
+  game.Write("player.dat", Cowboy("Jesse", "Calloway").Bytes());
+  ASSERT_EQ(::chown((game.Path() / "player.dat").c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chown(game.Path().c_str(), 1234, 1235), 0);
+  ASSERT_EQ(game.Run({"set", "1", "Gold=1"}).status, 0);
+  ASSERT_EQ(game.Run({"new-season", "--yes"}).status, 0);
+  ASSERT_EQ(game.Run({"scores"}).status, 0);
+  const struct {
+    const char* name;
+    uid_t user;
+    gid_t group;
+  } kOwners[] = {
+      {"player.dat", 4321, 4322},
+      {"scores.ans", 1234, 1235},
+      {"backup", 1234, 1235},
+      {"backup/2026-12-24-203005", 1234, 1235},
+      {"backup/2026-12-24-203005/player.dat", 1234, 1235},
+  };
+  for (const auto& owner : kOwners) {
+    struct stat status {};
+    ASSERT_EQ(::stat((game.Path() / owner.name).c_str(), &status), 0) << owner.name;
+    EXPECT_EQ(status.st_uid, owner.user) << owner.name;
+    EXPECT_EQ(status.st_gid, owner.group) << owner.name;
+  }
 }
 
 }  // namespace
