@@ -167,13 +167,32 @@ class Checker {
     if (count == 0) Add(kGunsFile, 0, "holds no guns: nobody can buy one");
     for (std::int64_t n = 1; n <= count; ++n) {
       const GunRecord gun = DecodeGun(guns.Record(n, kGunRecordLength));
-      const std::string name(TrimRight(gun.GunName));
-      if (Trim(name).empty()) Add(kGunsFile, n, "GunName is empty");
       // A name of a record written by another tool may be padded with zero bytes.
-      CheckText(kGunsFile, n, "GunName", name.substr(0, name.find_last_not_of('\0') + 1));
+      std::string name = gun.GunName;
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+      if (Trim(name).empty()) Add(kGunsFile, n, "GunName is empty");
+      CheckText(kGunsFile, n, "GunName", name);
       if (gun.Cost < 0) Add(kGunsFile, n, "Cost is " + std::to_string(gun.Cost));
       if (gun.GunStrength < 0) {
         Add(kGunsFile, n, "GunStrength is " + std::to_string(gun.GunStrength));
+      }
+    }
+  }
+
+  // The files the sysop installs and the door sends as they are: one missing ends a visit.
+  void CheckInstallation() {
+    const struct {
+      std::string_view name;
+      std::string_view use;
+    } kFiles[] = {
+        {"DUSTM.TXT", "the instructions (!) end the visit with error 53"},
+        {"OPEN1.ANS", "a colour caller's visit ends with error 53 at the opening picture"},
+        {"OPEN1.ASC", "a plain-text caller's visit ends with error 53 at the opening picture"},
+    };
+    for (const auto& file : kFiles) {
+      const std::filesystem::path path = FindIgnoringCase(context_.directory, file.name);
+      if (const auto read = Read(path); read && !read->exists) {
+        Add(file.name, 0, "is missing: " + std::string(file.use));
       }
     }
   }
@@ -233,6 +252,7 @@ int CheckCommand(Context& context) {
     record_files.emplace_back(std::move(*guns), kGuns);
   }
   checker.Read(NewsFileForReading(context.directory));
+  checker.CheckInstallation();
   for (const std::string_view scratch : {"temp.dat", "temper.dat"}) {
     if (auto file = checker.Read(context.directory / scratch)) checker.CheckScratch(*file);
   }

@@ -105,17 +105,20 @@ std::string_view StoredFile::Record(std::int64_t n, std::size_t record_length) c
 StoredFile ReadStored(const std::filesystem::path& path) {
   StoredFile file;
   file.path = path;
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: a named pipe or a device in the place of a game file must not hang the
+  // tool; it is refused below as not a regular file.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.Get() < 0) {
     if (errno == ENOENT) return file;
     ThrowFileError("open", path.string());
   }
   struct stat status {};
   if (::fstat(fd.Get(), &status) != 0) ThrowFileError("stat", path.string());
-  if (!S_ISREG(status.st_mode)) {
+  if (S_ISDIR(status.st_mode)) {
     errno = EISDIR;
     ThrowFileError("read", path.string());
   }
+  if (!S_ISREG(status.st_mode)) throw FileError(EINVAL, "read " + path.string() + ": not a file");
   file.exists = true;
   char buffer[65536];
   for (;;) {

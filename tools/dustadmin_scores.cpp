@@ -31,6 +31,7 @@ std::string Right(const std::string& text, std::size_t width) {
 }
 
 std::string Centred(std::string_view text) {
+  if (text.size() >= kScoreColumns) return std::string(text);
   return std::string((kScoreColumns - text.size()) / 2, ' ') + std::string(text);
 }
 

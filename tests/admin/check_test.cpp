@@ -24,6 +24,9 @@ void WriteSoundGame(GameDir& game) {
   PutLittle(gun, 40, 4, 60);
   PutLittle(gun, 44, 4, 5);
   game.Write("guns.dat", gun);
+  game.Write("DUSTM.TXT", "How to play\r\n");
+  game.Write("open1.ans", "\x1b[2JThe town\r\n");  // found whatever the case, as the door does
+  game.Write("OPEN1.ASC", "The town\r\n");
 }
 
 TEST(Check, EachKindOfDamageIsReportedWithItsRecordNumber) {
@@ -91,6 +94,10 @@ TEST(Check, EachKindOfDamageIsReportedWithItsRecordNumber) {
        letter_with([](LetterBytes& l) { l.lines[4] = "\x1b[2J"; }),
        {{"mess.dat", 1, "Line5 is not text: '\\x1B[2J'"}}},
       {"no price list", "guns.dat", "", {{"guns.dat", 0, "holds no guns"}}},
+      {"a gun without a name",
+       "guns.dat",
+       std::string(40, '\0') + std::string(8, '\x01'),
+       {{"guns.dat", 1, "GunName is empty"}}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -122,10 +129,33 @@ TEST(Check, ASoundGameIsCleanAndAMissingPlayerFileIsSoundToo) {
   EXPECT_EQ(checked.out, "The game's files are sound.\n");
 
   GameDir fresh;
-  fresh.Write("guns.dat", std::string(48, ' ').replace(0, 4, "Colt"));
+  WriteSoundGame(fresh);
+  fresh.Dir().Remove("player.dat");
+  fresh.Dir().Remove("mess.dat");
   EXPECT_EQ(fresh.Run({"check"}).status, 0);
   EXPECT_FALSE(fresh.Exists("player.dat"));
   EXPECT_FALSE(fresh.Exists("mess.dat"));
+}
+
+TEST(Check, AMissingFileOfTheInstallationIsDamage) {
+  const struct {
+    const char* name;
+    const char* problem;
+  } kCases[] = {
+      {"guns.dat", "guns.dat: is missing: the gun shop cannot open its price list"},
+      {"DUSTM.TXT", "DUSTM.TXT: is missing: the instructions (!) end the visit with error 53"},
+      {"open1.ans", "OPEN1.ANS: is missing: a colour caller's visit ends with error 53"},
+      {"OPEN1.ASC", "OPEN1.ASC: is missing: a plain-text caller's visit ends with error 53"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GameDir game;
+    WriteSoundGame(game);
+    game.Dir().Remove(c.name);
+    const AdminResult checked = game.Run({"check"});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_NE(checked.out.find(c.problem), std::string::npos) << checked.out;
+  }
 }
 
 TEST(Check, AnInterruptedNightIsWorthKnowingButNoDamage) {

@@ -1,5 +1,6 @@
 // The tool's command line: help on every command, and the statuses of a wrong one.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/admin/admin_fixture.h"
 
@@ -66,6 +67,13 @@ TEST(AdminCommandLine, AFileThatCannotBeReadIsStatusTwoWithTheReason) {
     EXPECT_NE(result.err.find("player.dat: Is a directory"), std::string::npos) << result.err;
   }
   EXPECT_FALSE(game.Exists("scores.ans"));
+
+  // A named pipe in the place of the mail file is refused at once, not waited on.
+  GameDir piped;
+  ASSERT_EQ(::mkfifo((piped.Path() / "mess.dat").c_str(), 0600), 0);
+  const AdminResult mail = piped.Run({"mail"});
+  EXPECT_EQ(mail.status, 2);
+  EXPECT_NE(mail.err.find("mess.dat: not a file"), std::string::npos) << mail.err;
 }
 
 }  // namespace
