@@ -43,11 +43,6 @@ std::int64_t RecordFile::Length() const {
   return static_cast<std::int64_t>(status.st_size);
 }
 
-std::int64_t RecordCount(std::int64_t length, std::size_t record_length) {
-  const double records = static_cast<double>(length) / static_cast<double>(record_length);
-  return static_cast<std::int64_t>(std::nearbyint(records));
-}
-
 std::int64_t RecordFile::Count() const {
   return RecordCount(Length(), record_length_);
 }

@@ -6,6 +6,7 @@
 // is ever truncated. Every failure of the operating system throws FileError.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,7 +16,10 @@ namespace dustmarrow {
 
 // The number of records every program sees in a file of `length` bytes: the length divided by the
 // record length, rounded to the nearest whole number (a half to the even neighbour).
-std::int64_t RecordCount(std::int64_t length, std::size_t record_length);
+inline std::int64_t RecordCount(std::int64_t length, std::size_t record_length) {
+  const double records = static_cast<double>(length) / static_cast<double>(record_length);
+  return static_cast<std::int64_t>(std::nearbyint(records));
+}
 
 class RecordFile {
  public:
