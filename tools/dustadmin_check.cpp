@@ -303,7 +303,7 @@ int CheckCommand(Context& context) {
                                       [](const Finding& finding) { return finding.mendable; });
     context.out << (mendable && !repair
                         ? "Damage found; 'dustadmin check --repair' mends a short last record."
-                        : "Damage found that only the sysop can mend (see 'dustadmin set').")
+                        : "Damage found that check --repair does not mend.")
                 << '\n';
   }
   return status;

@@ -22,7 +22,10 @@ bool Confirmed(Context& context) {
                  "(a copy is kept in backup/). Type yes to go on: "
               << std::flush;
   std::string answer;
-  if (!std::getline(context.in, answer)) answer.clear();
+  if (!std::getline(context.in, answer)) {
+    answer.clear();
+    context.out << '\n';  // no answer came: the refusal starts a line of its own
+  }
   const std::string word = Upper(Trim(answer));
   return word == "YES" || word == "Y";
 }
