@@ -150,5 +150,18 @@ TEST(Scores, WritesIntoAnotherDirectoryOrRefusesOneThatIsNot) {
   EXPECT_EQ(Snapshot(game.Path()), before);
 }
 
+// A replace that fails (here a directory where scores.ans should go) leaves no scratch file
+// behind and goes no further.
+TEST(Scores, AFailedWriteLeavesNoScratchFileAndStops) {
+  GameDir game;
+  game.Write("player.dat", Cowboy("Jesse", "Calloway").Bytes());
+  std::filesystem::create_directory(game.Path() / "scores.ans");
+  const auto before = Snapshot(game.Path());
+  const AdminResult written = game.Run({"scores"});
+  EXPECT_EQ(written.status, 2);
+  EXPECT_NE(written.err.find("scores.ans"), std::string::npos) << written.err;
+  EXPECT_EQ(Snapshot(game.Path()), before);
+}
+
 }  // namespace
 }  // namespace dustmarrow::testing
