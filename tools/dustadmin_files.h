@@ -30,10 +30,11 @@ struct StoredFile {
 // Throws FileError when the file exists but cannot be read.
 StoredFile ReadStored(const std::filesystem::path& path);
 
-// The one way dustadmin writes a file: the bytes go to a fresh scratch file beside it (created
-// exclusively, never through a symbolic link), are flushed to the disk, take the owner, group and
-// mode of the file they replace, and are renamed over it; the directory is flushed last, so that
-// the rename itself survives a crash. Throws FileError, leaving the file as it was.
+// The one way dustadmin writes a file: ReplaceFileAtomically of the file layer, the replace the
+// nightly run packs its files with. The bytes go to a fresh file beside the old one, which is
+// flushed, given the old one's owner, group and mode, and renamed over it; a reader finds the old
+// file or the new, whole. A new file is given to the owner of the game directory where the
+// system allows it. Throws FileError, leaving the file as it was.
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 // While a command reads, decides and writes, no visit to the door and no nightly run may change
