@@ -210,11 +210,15 @@ class Checker {
   // it: the count stays, and every record reads as before.
   void Repair(const std::vector<std::pair<StoredFile, RecordKind>>& files,
               std::optional<std::filesystem::path>& backup) {
+    std::vector<const StoredFile*> to_mend;
+    for (const auto& [file, kind] : files) {
+      if (length_finding_.contains(std::string(kind.file))) to_mend.push_back(&file);
+    }
+    if (to_mend.empty()) return;
+    backup = BackUp(to_mend, context_.directory, context_.clock);
     for (const auto& [file, kind] : files) {
       const auto found = length_finding_.find(std::string(kind.file));
       if (found == length_finding_.end()) continue;
-      if (!backup) backup = MakeBackupDirectory(context_.directory, context_.clock);
-      BackUp(file, *backup);
       std::string mended = file.bytes;
       mended.resize(static_cast<std::size_t>(file.Count(kind.length)) * kind.length, '\0');
       ReplaceFile(file.path, mended);

@@ -28,6 +28,29 @@ void GiveDirectoryTo(const std::filesystem::path& made, const std::filesystem::p
   }
 }
 
+std::filesystem::path MakeBackupDirectory(const std::filesystem::path& directory, Clock& clock) {
+  const std::filesystem::path backups = directory / "backup";
+  if (::mkdir(backups.c_str(), 0777) == 0) {
+    GiveDirectoryTo(backups, directory);
+  } else if (errno != EEXIST) {
+    ThrowFileError("create", backups.string());
+  }
+  const CivilTime now = clock.Now();
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d-%02d-%02d-%02d%02d%02d", now.year, now.month, now.day,
+                now.hour, now.minute, now.second);
+  for (int suffix = 1;; ++suffix) {
+    const std::filesystem::path candidate =
+        backups /
+        (suffix == 1 ? std::string(name) : std::string(name) + "-" + std::to_string(suffix));
+    if (::mkdir(candidate.c_str(), 0777) == 0) {
+      GiveDirectoryTo(candidate, directory);
+      return candidate;
+    }
+    if (errno != EEXIST || suffix >= 1000) ThrowFileError("create", candidate.string());
+  }
+}
+
 }  // namespace
 
 std::int64_t StoredFile::Count(std::size_t record_length) const {
@@ -82,31 +105,20 @@ std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path&) {
   return FilesHeld();
 }
 
-std::filesystem::path MakeBackupDirectory(const std::filesystem::path& directory, Clock& clock) {
-  const std::filesystem::path backups = directory / "backup";
-  if (::mkdir(backups.c_str(), 0777) == 0) {
-    GiveDirectoryTo(backups, directory);
-  } else if (errno != EEXIST) {
-    ThrowFileError("create", backups.string());
-  }
-  const CivilTime now = clock.Now();
-  char name[32];
-  std::snprintf(name, sizeof name, "%04d-%02d-%02d-%02d%02d%02d", now.year, now.month, now.day,
-                now.hour, now.minute, now.second);
-  for (int suffix = 1;; ++suffix) {
-    const std::filesystem::path candidate =
-        backups /
-        (suffix == 1 ? std::string(name) : std::string(name) + "-" + std::to_string(suffix));
-    if (::mkdir(candidate.c_str(), 0777) == 0) {
-      GiveDirectoryTo(candidate, directory);
-      return candidate;
+std::filesystem::path BackUp(const std::vector<const StoredFile*>& files,
+                             const std::filesystem::path& directory, Clock& clock) {
+  const std::filesystem::path backup = MakeBackupDirectory(directory, clock);
+  try {
+    for (const StoredFile* file : files) {
+      ReplaceFile(backup / file->path.filename(), file->bytes);
     }
-    if (errno != EEXIST || suffix >= 1000) ThrowFileError("create", candidate.string());
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove_all(backup, ignored);
+    std::filesystem::remove(backup.parent_path(), ignored);  // only when nothing else is in it
+    throw;
   }
-}
-
-void BackUp(const StoredFile& file, const std::filesystem::path& backup_directory) {
-  ReplaceFile(backup_directory / file.path.filename(), file.bytes);
+  return backup;
 }
 
 }  // namespace dustmarrow::admin

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/clock.h"
 
@@ -53,12 +54,11 @@ class FilesHeld {
 // kBusy and writes nothing).
 std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory);
 
-// A fresh directory under `backup/` of the game directory, named after the moment
-// (backup/2026-12-24-203005, with -2, -3 ... when that name is taken), for the copies a command
-// keeps of the files it is about to change.
-std::filesystem::path MakeBackupDirectory(const std::filesystem::path& directory, Clock& clock);
-
-// Copies a file into a backup directory under its own name, through ReplaceFile.
-void BackUp(const StoredFile& file, const std::filesystem::path& backup_directory);
+// Copies of `files` in a fresh directory under `backup/` of the game directory, named after the
+// moment (backup/2026-12-24-203005, with -2, -3 ... when that name is taken), kept by a command
+// before it changes them. All of them, or none: when one cannot be written, the new directory
+// goes again and FileError is thrown. Gives the directory made.
+std::filesystem::path BackUp(const std::vector<const StoredFile*>& files,
+                             const std::filesystem::path& directory, Clock& clock);
 
 }  // namespace dustmarrow::admin

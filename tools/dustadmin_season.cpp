@@ -55,8 +55,9 @@ int NewSeasonCommand(Context& context) {
     return kDone;
   }
   // Every copy is on disk before the first file is emptied.
-  const std::filesystem::path backup = MakeBackupDirectory(context.directory, context.clock);
-  for (const StoredFile& file : files) BackUp(file, backup);
+  std::vector<const StoredFile*> copies;
+  for (const StoredFile& file : files) copies.push_back(&file);
+  const std::filesystem::path backup = BackUp(copies, context.directory, context.clock);
   for (const StoredFile& file : files) {
     if (!file.bytes.empty()) ReplaceFile(file.path, "");
   }
