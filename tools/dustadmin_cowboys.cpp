@@ -1,5 +1,4 @@
 // The cowboys of player.dat: list, show, set and remove.
-#include <cerrno>
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
