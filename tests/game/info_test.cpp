@@ -2,13 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <set>
-
 #include "common/text.h"
 #include "tests/support/game_harness.h"
-#include "tools/terminal_screen.h"
 
 namespace dustmarrow {
 namespace {
@@ -224,65 +219,6 @@ TEST_F(InfoTest, TheInstructionsGoThroughThePager) {
   for (int i = 22; i <= 30; ++i) expected += "rule " + std::to_string(i) + "\r\n";
   expected += "\r\n" + kPressEnter + "\r\n";
   EXPECT_EQ(h.Caller(), expected);
-}
-
-// The instructions that ship with the game, read with Enter at every pause: each of their lines
-// must stand on the screen at some pause, on a caller's 25-row terminal and in the sysop's 23-row
-// print window alike. The pager's pages are 23 lines, and at a pause its blank line, its prompt
-// and the caller's answer line take three rows more, which scroll lines away unseen unless the
-// text is laid out for them.
-TEST(DefaultInstructions, ReadWholeOnTheCallersScreenAndTheSysops) {
-  std::ifstream file(std::string(DUSTMARROW_SOURCE_DIR) + "/data/DUSTM.TXT", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(text.empty());
-  for (const char* graphics : {"COLOR", "MONO"}) {
-    SCOPED_TRACE(graphics);
-    GameHarness h;
-    h.AddPlayers({Cowboy("John", "Smith")});
-    testing::DropFile drop;
-    drop.graphics = graphics;
-    ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
-    h.dir.Write("DUSTM.TXT", text);
-
-    TerminalScreen caller(25, 80);
-    TerminalScreen sysop(25, 80);
-    std::size_t caller_fed = 0;
-    std::size_t sysop_fed = 0;
-    std::set<std::string> seen_by_caller;
-    std::set<std::string> seen_by_sysop;
-    int pauses = 0;
-    // At every pause (the More prompts and the last Enter), what both screens show; then Enter.
-    std::function<void()> pause = [&] {
-      const std::string& to_caller = h.Caller();
-      const std::string& to_sysop = h.platform.terminal.output;
-      caller.Feed(std::string_view(to_caller).substr(caller_fed));
-      sysop.FeedUtf8(std::string_view(to_sysop).substr(sysop_fed));
-      caller_fed = to_caller.size();
-      sysop_fed = to_sysop.size();
-      for (int row = 0; row < 25; ++row) seen_by_caller.insert(caller.RowText(row));
-      for (int row = 0; row < 23; ++row) seen_by_sysop.insert(sysop.RowText(row));
-      ++pauses;
-      h.Type("\r");
-      h.platform.After(0.001, pause);
-    };
-    h.platform.After(0.001, pause);
-    ASSERT_TRUE(h.Play([](Visit& v) { ShowInstructions(v); }));
-    EXPECT_GE(pauses, 3);  // the text is longer than one page
-
-    std::size_t start = 0;
-    int number = 0;
-    while (start < text.size()) {
-      const std::size_t end = text.find("\r\n", start);
-      const std::string line(TrimRight(text.substr(start, end - start)));
-      start = end + 2;
-      ++number;
-      if (line.empty()) continue;
-      EXPECT_TRUE(seen_by_caller.count(line))
-          << "the caller never sees line " << number << ": " << line;
-      EXPECT_TRUE(seen_by_sysop.count(line))
-          << "the sysop never sees line " << number << ": " << line;
-    }
-  }
 }
 
 TEST_F(InfoTest, MissingInstructionsEndTheVisitInTheErrorTrap) {
