@@ -18,6 +18,7 @@
 namespace dustmarrow {
 namespace {
 
+using testing::Answer;
 using testing::BuiltDataDirectory;
 using testing::DoorProcess;
 using testing::ReadFileBytes;
@@ -58,15 +59,6 @@ class ExampleVisit : public ::testing::Test {
     options.arguments = {(dir / "door-info.txt").string()};
     options.caller_line = true;
     return options;
-  }
-
-  ::testing::AssertionResult Answer(DoorProcess& door, const std::string& prompt,
-                                    const std::string& answer) {
-    if (!door.WaitForCaller(prompt)) {
-      return ::testing::AssertionFailure() << "no '" << prompt << "' for the caller";
-    }
-    door.CallerTypes(answer + "\r");
-    return ::testing::AssertionSuccess();
   }
 
   const std::filesystem::path examples = SourceDirectory() / "examples";
