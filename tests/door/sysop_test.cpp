@@ -398,7 +398,9 @@ TEST_F(SysopTest, AShellThatCannotStartEndsInTheErrorTrap) {
   h.platform.shell_fails = true;
   EXPECT_FALSE(h.Play([](Visit& v) { v.DropToDOS(); }));
   EXPECT_EQ(h.status, 1);
-  EXPECT_EQ(h.dir.Read("dustm.err"), "Dustmarrow ERROR 53 at line 0 on 12-21-1989 at 16:34:05\r\n");
+  EXPECT_EQ(h.dir.Read("dustm.err"),
+            "Dustmarrow ERROR 53 at line 0 on 12-21-1989 at 16:34:05\r\n"
+            "  start /bin/sh: No such file or directory\r\n");
   EXPECT_NE(h.CallerText().find("Closing the Dustmarrow Door"), std::string::npos);
   // The terminal is back in the door's own mode for the report.
   EXPECT_EQ(h.platform.terminal.resumed, h.platform.terminal.suspended);

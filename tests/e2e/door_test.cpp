@@ -169,6 +169,13 @@ TEST_F(DoorProgramTest, AMissingDropFileIsLoggedAndTheDoorEnds) {
   EXPECT_EQ(door.WaitForExit(), 1);
   EXPECT_NE(door.SysopBytes().find("File not found"), std::string::npos);
   EXPECT_EQ(dir.Read("dustm.err").substr(0, 30), "Dustmarrow ERROR 53 at line 0 ");
+  // What failed, in the log and on the sysop's terminal once the door has given it back.
+  const std::string failure = "open " + (dir / "DROP.DAT").string() + ": No such file or directory";
+  EXPECT_NE(dir.Read("dustm.err").find("\r\n  " + failure + "\r\n"), std::string::npos);
+  const std::string& screen = door.SysopBytes();
+  const std::size_t reported = screen.rfind("dustmarrow: " + failure);
+  ASSERT_NE(reported, std::string::npos) << screen;
+  EXPECT_GT(reported, screen.rfind("Door and Returning to BBS"));
   EXPECT_EQ(door.CallerBytes(), "");
 }
 

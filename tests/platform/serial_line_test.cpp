@@ -252,6 +252,44 @@ TEST_F(PtyLine, RaisingDtrAndClosingAPtyDoNotFail) {
   ::close(held);
 }
 
+// A report for the sysop goes to standard error, except when standard error is the caller's line
+// itself (a board that hands the door the modem on every descriptor).
+TEST_F(PtyLine, AReportForTheSysopNeverGoesDownTheCallersLine) {
+  int sysop[2];
+  ASSERT_EQ(::pipe(sysop), 0);
+  for (const bool on_the_line : {true, false}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int error_output =
+          on_the_line ? ::open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY) : sysop[1];
+      if (::dup2(error_output, STDERR_FILENO) < 0) ::_exit(100);
+      const std::unique_ptr<CallerLine> line = Open();
+      line->Close();
+      platform_->ReportToSysop(on_the_line ? "for the caller's eyes" : "for the sysop's eyes");
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  ::close(sysop[1]);
+  EXPECT_EQ(testing::ReadUntil(sysop[0], [](const std::string&) { return false; }),
+            "for the sysop's eyes\n");
+  ::close(sysop[0]);
+  struct pollfd master {
+    pty_.Master(), POLLIN, 0
+  };
+  std::string line_bytes;
+  while (::poll(&master, 1, 0) > 0 && (master.revents & POLLIN) != 0) {
+    char chunk[256];
+    const ssize_t count = ::read(pty_.Master(), chunk, sizeof chunk);
+    if (count <= 0) break;
+    line_bytes.append(chunk, static_cast<std::size_t>(count));
+  }
+  EXPECT_EQ(line_bytes, "");
+}
+
 int ErrorNumberOfOpen(Platform& platform, const PortRequest& request) {
   try {
     platform.OpenLine(request);
