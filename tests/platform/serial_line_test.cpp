@@ -229,6 +229,31 @@ TEST_F(PtyLine, OpenSetsUpARawLineThatNeverWaitsOnModemLines) {
   }
 }
 
+// A speed no port runs at, or none (a caller's speed code the door has no speed for): the port
+// opens at the speed it has, and the rest of the settings still count.
+TEST_F(PtyLine, ASpeedWithoutATermiosConstantKeepsThePortsOwnSpeed) {
+  const int held = ::open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  struct termios before = ModeOf(pty_.SlavePath());
+  ::cfsetospeed(&before, B1200);
+  ::cfsetispeed(&before, B1200);
+  before.c_cflag |= CSTOPB;
+  ASSERT_EQ(::tcsetattr(held, TCSANOW, &before), 0);
+  for (const char* settings :
+       {"COM1:,N,8,1,CS,DS,CD", "COM1:14400,N,8,1,CS,DS,CD", "COM1:2401,N,8,1", "COM1:0,N,8,1"}) {
+    SCOPED_TRACE(settings);
+    std::unique_ptr<CallerLine> line;
+    ASSERT_NO_THROW(line = Open(settings));
+    const struct termios mode = ModeOf(pty_.SlavePath());
+    EXPECT_EQ(::cfgetospeed(&mode), B1200);
+    EXPECT_EQ(::cfgetispeed(&mode), B1200);
+    EXPECT_EQ(mode.c_cflag & CSTOPB, 0u);
+    EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), 0u);
+    line->Close();
+    ASSERT_EQ(::tcsetattr(held, TCSANOW, &before), 0);
+  }
+  ::close(held);
+}
+
 TEST_F(PtyLine, RaisingDtrAndClosingAPtyDoNotFail) {
   // Holds the slave open, so that the master sees data rather than the hang-up of a last close.
   const int held = ::open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -312,10 +337,7 @@ TEST_F(PtyLine, OpenRefusesPortsAndSettingsItCannotUse) {
     std::string device;  // what DUSTMARROW_COM1 names
     int expected;        // the FileError's errno, or kPortError
   } kCases[] = {
-      {"COM1", "COM1:2401,N,8,1,CS,DS,CD", pty_.SlavePath(), kPortError},
-      {"COM1", "COM1:14400,N,8,1,CS,DS,CD", pty_.SlavePath(), kPortError},
-      {"COM1", "COM1:0", pty_.SlavePath(), kPortError},
-      {"COM1", "COM1:,N,8,1,CS,DS,CD", pty_.SlavePath(), kPortError},
+      {"COM1", "COM1:96OO,N,8,1,CS,DS,CD", pty_.SlavePath(), kPortError},
       {"COM1", "COM1:2400,N,8,1,CS1000", pty_.SlavePath(), kPortError},
       {"COM1", "COM1", pty_.SlavePath(), kPortError},
       {"COM5", "COM5:2400,N,8,1,CS,DS,CD", pty_.SlavePath(), ENODEV},
