@@ -164,13 +164,14 @@ TEST_F(InfoTest, OtherCowboyInfoRefusesNumbersThatNameNobody) {
     std::string answer;
     const std::string* refusal;  // null: shows Calamity Jane
   } kCases[] = {
-      {"0", &kNobody},     {"abc", &kNobody},
-      {"5", &kNobody},     {"-1", &kNobody},
+      {"0", &kNobody},         {"abc", &kNobody},
+      {"5", &kNobody},         {"-1", &kNobody},
       {"0.5", &kNobody},  // rounds to 0
-      {"12345", &kNobody}, {"99999999999", &kNobody},
-      {"1e40", &kNobody},  {std::string(255, '9'), &kNobody},
-      {"3", &kFree},       {"2.5", nullptr},  // a half goes to the even neighbour
-      {"1.6", nullptr},    {" 2 guns", nullptr},
+      {"12345", &kNobody},     {"99999999999", &kNobody},
+      {"1e40", &kNobody},      {std::string(255, '9'), &kNobody},
+      {"3", &kFree},           {"2.5", nullptr},  // a half goes to the even neighbour
+      {"1.6", nullptr},        {" 2 guns", nullptr},
+      {"2.50000001", nullptr},  // 2.5 as a single-precision real
   };
   for (const auto& c : kCases) {
     h.dir.Remove(kPlayerFile);
