@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
+#include "tests/game/town_support.h"
 #include "tests/support/game_harness.h"
 
 namespace dustmarrow {
 namespace {
 
+using testing::ColourMarks;
 using testing::Cowboy;
 using testing::DropFile;
 using testing::FreeSlot;
@@ -21,19 +23,19 @@ TEST(ListCowboys, FreeSlotsLeaveGapsInTheNumbers) {
   PlayerRecord long_name = Cowboy("Bart", "Fitz", "Bartholomew", "Fitzgerald");
   h.AddPlayers({Cowboy("John", "Smith"), FreeSlot(), third, long_name});
   testing::DropFile drop;
-  drop.graphics = "MONO";
+  drop.graphics = "COLOR";
   ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
   h.Type("\r");
   ASSERT_TRUE(h.Play([](Visit& v) { ListCowboys(v); }));
-  EXPECT_EQ(h.Caller(),
-            "\x0c\r\n"
-            "#     Name            Quickness    Power\r\n"
+  EXPECT_EQ(ColourMarks(h.Caller()),
+            "<clear><14>\x0c\r\n"
+            "<12>#    <9> Name <15>           Quickness <11>   Power\r\n"
             "\r\n"
-            "1     John Smith         1          45\r\n"
-            "3     Calamity Jane      12         -3\r\n"
-            "4     Bartholomew Fitzgerald 1          45\r\n"
+            "<12>1     <11>John Smith         <9>1          <10>45\r\n"
+            "<12>3     <11>Calamity Jane      <9>12         <10>-3\r\n"
+            "<12>4     <11>Bartholomew Fitzgerald <9>1          <10>45\r\n"
             "\r\n"
-            "Press [ENTER] to continue...\r\n");
+            "<15>Press <12>[ENTER]<15> to continue...\r\n");
 }
 
 // The name column is 19 wide: a name that fills it exactly is followed straight by the next
@@ -66,7 +68,8 @@ const std::string kPressEnter = "Press [ENTER] to continue...";
 // A remote plain-text caller logged on as John Smith (record 1) among three other records.
 class InfoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Begin("MONO"); }
+  void Begin(const std::string& graphics) {
     PlayerRecord mary = Cowboy("Mary", "Ann Smith", "Calamity", "Jane");
     mary.Gold = 2500;
     mary.Quickness = 7;
@@ -78,7 +81,7 @@ class InfoTest : public ::testing::Test {
     bart.Gold = -20;
     h.AddPlayers({Cowboy("John", "Smith", "Wild", "Bill"), mary, FreeSlot(), bart});
     DropFile drop;
-    drop.graphics = "MONO";
+    drop.graphics = graphics;
     ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
   }
   bool Run(void (*screen)(Visit&), const std::string& keys) {
@@ -184,10 +187,27 @@ TEST_F(InfoTest, OtherCowboyInfoRefusesNumbersThatNameNobody) {
 }
 
 TEST_F(InfoTest, OtherCowboyInfoRoundsAHalfUpToAnEvenNumber) {
+  h.dir.Remove(kPlayerFile);
+  Begin("COLOR");
   ASSERT_TRUE(Run(OtherCowboyInfo, "3.5\rn\r\r"));
-  EXPECT_NE(h.Caller().find("Name.............: Black Bart\r\n"
-                            "              Gold.............:-20\r\n"),
-            std::string::npos);
+  EXPECT_EQ(ColourMarks(h.Caller()),
+            "<clear><14>\x0c\r\n"
+            "<13>                  Other Cowboy Info\r\n"
+            "\r\n"
+            "<12> Cowboy Number -=> <11>3.5\r\n"
+            "<clear><14>\x0c\r\n"
+            "<15>              Other Cowboy Info! \r\n"
+            "\r\n"
+            "<12>              Name.............: <11>Black Bart\r\n"
+            "<12>              Gold.............:<11>-20\r\n"
+            "<12>              Quickness........:<11> 1\r\n"
+            "<12>              Gun..............: <11>none\r\n"
+            "<12>              Strength Left....:<11> 45\r\n"
+            "<12>              Gun Strength.....:<11> 0\r\n"
+            " \r\n"
+            "<14> View another Cowboy [y/n] n\r\n"
+            "\r\n"
+            "<15>Press <12>[ENTER]<15> to continue...\r\n");
 }
 
 TEST_F(InfoTest, OtherCowboyInfoOfOneselfShowsGainsNotYetSaved) {
