@@ -16,14 +16,14 @@ void Visit::SignalCheck() {
   if (platform_.TakeResize()) Local.Repaint();
   if (!platform_.TakeHangUp()) return;
   // In a local game a hang-up means the sysop's own terminal went away.
-  if (LocalMode == 1) SilentExit();
+  if (LocalMode) SilentExit();
   if (Port) CarrierLost();
   // Remote, but the port is not open yet: nothing to lose.
 }
 
 void Visit::CarrierCheck() {
   SignalCheck();
-  if (LocalMode == 1 || !Port) return;
+  if (LocalMode || !Port) return;
   if (!Port->CarrierDetect()) CarrierLost();
 }
 
@@ -50,7 +50,7 @@ void Visit::TimeCheck() {
 void Visit::ShowNotice(const std::string& notice) {
   Local.Print(notice);
   Local.NewLine();
-  if (LocalMode == 0) SendToCaller(notice + "\r");
+  if (!LocalMode) SendToCaller(notice + "\r");
 }
 
 void Visit::TimeWarning() {
@@ -62,7 +62,7 @@ void Visit::TimeWarning() {
   Local.Print(text);
   Local.NewLine();
   LastWarnedMinute = minutes;
-  if (LocalMode == 0) SendToCaller(text + "\n\a");
+  if (!LocalMode) SendToCaller(text + "\n\a");
   SendLine();
 }
 

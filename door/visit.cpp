@@ -62,13 +62,14 @@ std::string Visit::Choice() const {
 }
 
 void Visit::SendToCaller(std::string_view bytes) {
-  if (LocalMode != 0 || !Port || bytes.empty()) return;
+  if (LocalMode || !Port || bytes.empty()) return;
   Port->Send(bytes);
 }
 
 void Visit::Echo(std::string_view bytes) {
-  Local.Print(bytes);
+  // The caller first: his echo has a line to cross, the sysop's copy only the local terminal.
   SendToCaller(bytes);
+  Local.Print(bytes);
 }
 
 void Visit::LoadCurrent(const PlayerRecord& record, std::int64_t number) {

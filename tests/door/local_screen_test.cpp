@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/fake_platform.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/visit_harness.h"
 
 namespace dustmarrow {

@@ -2,18 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "tests/support/file_faults.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace dustmarrow {
 namespace {
 
 using testing::Cowboy;
-using testing::DropFile;
 using testing::FreeSlot;
 using testing::GameHarness;
+using testing::kClear;
+using testing::kPressEnter;
+using testing::StartRemote;
 
 std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), ' ');
@@ -49,8 +54,6 @@ const Names kJohnSmith{"John", "Smith"};
 const Names kCalamityJane{"Calamity", "Jane"};
 const Names kMaryAnnSmith{"Mary", "Ann Smith"};
 
-const std::string kClear = "\x0c\r\n";
-const std::string kPressEnter = "Press [ENTER] to continue...";
 const std::string kPostOffice = kClear +
                                 "                   Mail to Another Cowboy\r\n"
                                 "\r\n"
@@ -68,9 +71,7 @@ class PostOfficeTest : public ::testing::Test {
     h.dir.Remove(kPlayerFile);
     h.AddPlayers({Cowboy("John", "Smith", "Wild", "Bill"),
                   Cowboy("Mary", "Ann Smith", "Calamity", "Jane"), FreeSlot()});
-    DropFile drop;
-    drop.graphics = graphics;
-    ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
+    ASSERT_TRUE(StartRemote(h, 1, graphics));
   }
   bool Run(void (*screen)(Visit&), const std::string& keys) {
     h.Type(keys);
@@ -154,6 +155,34 @@ TEST_F(PostOfficeTest, ALetterTakesTheFirstFreeRecordElseGoesAtTheEnd) {
       expected.replace(at, kMailRecordLength, letter);
     }
     EXPECT_EQ(MailBytes(), expected) << c.record;
+  }
+}
+
+TEST_F(PostOfficeTest, ALetterWrittenAsTheDiskFillsIsNotSentAndLeavesNoTrace) {
+  const std::string to_mary = LetterBytes(kCalamityJane, kMaryAnnSmith, kCalamityJane, {"hi"});
+  const struct {
+    std::string before;
+    const char* keys;
+  } kCases[] = {
+      {"", "s\r2\ra letter\r\r\r\r\ry\r"},                                  // appended
+      {to_mary + FreedBytes() + to_mary, "s\r2\ra letter\r\r\r\r\r\ry\r"},  // over a free one
+  };
+  for (const auto& c : kCases) {
+    h.dir.Write(kMailFile, c.before);
+    Start("MONO");
+    testing::FileFaults faults;
+    faults.On(FileCall::kWrite, kMailFile,
+              {testing::FileFaults::Short(200), testing::FileFaults::Fail(ENOSPC)});
+    EXPECT_FALSE(Run(SendMail, c.keys));
+    EXPECT_EQ(h.status, 1);
+    const std::string caller = h.Caller();
+    EXPECT_EQ(caller.find("Message Sent"), std::string::npos);
+    EXPECT_NE(caller.find("Send this message [y/n]? y\r\n"
+                          "Please notify SYSOP: Pgm failure in Dustmarrow\r\n"
+                          "Error  61 in line  0\r\n"),
+              std::string::npos)
+        << caller;
+    EXPECT_EQ(MailBytes(), c.before) << "a torn letter";
   }
 }
 
