@@ -69,7 +69,9 @@ int ListMail(Context& context, bool json) {
 int RemoveLetter(Context& context, std::string_view typed) {
   const std::optional<std::int64_t> number = RecordNumberArgument(typed);
   if (!number) {
-    return UsageError(context, "mail", "'" + std::string(typed) + "' is not a letter's number");
+    std::string message(1, '\'');
+    message.append(typed).append("' is not a letter's number");
+    return UsageError(context, "mail", message);
   }
   const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
   if (!held) return ReportBusy(context, "mail");
