@@ -29,6 +29,9 @@ namespace dustmarrow {
 
 // The end of a visit, carried from an exit to the program's end. Deliberately not a
 // std::exception, so that no handler of run-time failures can catch it on the way.
+struct DoorStart;
+struct DoorInfo;
+
 struct VisitOver {
   int status = 0;
 };
@@ -49,7 +52,9 @@ class Visit {
   // ---- Start-up ----
   // Runs start-up for a command line; false when the line was empty (the banner was shown and
   // the program ends). Failures after the error trap is armed end in ErrorTrap.
+  // The command line is the board's single argument of old: nothing, LOCAL or our own door files.
   bool StartUp(std::string_view command_line);
+  bool StartUp(const DoorStart& start);
 
   std::string ProductName = "Dustmarrow";
   std::string VersionText = "v1.0a";
@@ -171,13 +176,17 @@ class Visit {
 
   Platform& Machine() { return platform_; }
 
+  // Set when opening the caller's line failed in a way a spec-era board never meets: what to tell
+  // the sysop once the terminal is his again.
+  const std::string& LineFailure() const { return line_failure_; }
+
  private:
   void Echo(std::string_view bytes);
   void RunSysopKey(SysopKey key);
   // The closing steps of every exit: close the files and the port, raise DTR, end.
   [[noreturn]] void CloseAndEnd(int status);
-  void ReadDoorFiles(std::string_view door_info_path);
-  void OpenPort(const std::string& port_speed);
+  void TakeDoorInfo(const DoorInfo& info);
+  void OpenCaller(const DoorInfo& info);
   void WaitForInput();
 
   Platform& platform_;
@@ -191,6 +200,7 @@ class Visit {
   KeyDecoder keys_;
   std::int64_t last_key_ms_ = 0;
   std::string local_keys_;
+  std::string line_failure_;
 };
 
 // Runs a whole visit: start-up with `command_line` in `game_directory`, then `game_sequence`, and
