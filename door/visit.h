@@ -21,6 +21,7 @@
 #include "common/mail.h"
 #include "common/numbers.h"
 #include "common/player.h"
+#include "door/caller_keys.h"
 #include "door/keys.h"
 #include "door/local_screen.h"
 #include "platform/platform.h"
@@ -200,6 +201,7 @@ class Visit {
   KeyDecoder keys_;
   std::int64_t last_key_ms_ = 0;
   std::string local_keys_;
+  CallerKeys caller_keys_;
   std::string line_failure_;
 };
 
