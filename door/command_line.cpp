@@ -21,15 +21,15 @@ std::optional<std::string> LoopbackHost(std::string_view host) {
   if (host == "[::1]" || host == "::1") return "::1";
   int parts = 0;
   std::string_view rest = host;
-  while (parts < 4) {
+  for (;;) {
     const std::size_t dot = rest.find('.');
     const std::optional<long> part = Whole(rest.substr(0, dot));
     if (!part || *part < 0 || *part > 255 || (parts == 0 && *part != 127)) return std::nullopt;
-    ++parts;
+    if (++parts > 4) return std::nullopt;
     if (dot == std::string_view::npos) break;
     rest.remove_prefix(dot + 1);
   }
-  if (parts != 4 || rest.find('.') != std::string_view::npos) return std::nullopt;
+  if (parts != 4) return std::nullopt;
   return std::string(host);
 }
 
