@@ -25,6 +25,11 @@ std::optional<unsigned char> CallerKeys::Add(unsigned char byte) {
       state_ = State::kText;
       break;
     case State::kControlSequence:
+      // The Linux console sends its first function keys as ESC [ [ and a letter.
+      if (byte == '[' && length_ == 0) {
+        state_ = State::kSingleShift;
+        return std::nullopt;
+      }
       if (byte >= 0x20 && byte <= 0x3f) {
         // Parameters and intermediates.
         if (++length_ > kLongestSequence) state_ = State::kText;

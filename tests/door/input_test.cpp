@@ -197,7 +197,7 @@ TEST_F(InputTest, TheCallersKeySequencesAreDroppedFromTheTyping) {
        "d\r",
        "d", "d\r\n"},
       {"between letters", "a\x1b[Db\x1b[1;5Cc\r", "abc", "abc\r\n"},
-      {"function keys", "\x1bOPx\x1b[15~\x1b[3~y\r", "xy", "xy\r\n"},
+      {"function keys", "\x1bOPx\x1b[15~\x1b[3~y\x1b[[Bz\r", "xyz", "xyz\r\n"},
       {"a lone ESC", "\x1b\r", "", "\r\n"},
       {"ESC before a letter", "\x1bq\r", "q", "q\r\n"},
       {"Enter inside a sequence", "ab\x1b[1\r", "ab", "ab\r\n"},
