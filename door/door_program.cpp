@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ostream>
 
 #include "common/text_file.h"
 #include "door/visit.h"
@@ -23,7 +22,7 @@ class Program {
  private:
   // One line for the sysop on standard error and in dustm.err.
   void Tell(const std::string& text) {
-    env_.err << "dustmarrow: " << text << std::endl;
+    env_.err("dustmarrow: " + text + "\n");
     const CivilTime now = env_.clock.Now();
     try {
       AppendTextLine(env_.game_directory / "dustm.err", "Dustmarrow start-up on " + DateText(now) +
@@ -78,11 +77,11 @@ int Program::Run(const std::vector<std::string>& arguments) {
   if (!parsed.refusal.empty()) return Refuse(parsed.refusal);
   const CommandLine& command = parsed.command;
   if (command.action == CommandLine::Action::kHelp) {
-    env_.out << UsageText() << std::flush;
+    env_.out(UsageText());
     return 0;
   }
   if (command.action == CommandLine::Action::kVersion) {
-    env_.out << "Dustmarrow v1.0a" << std::endl;
+    env_.out("Dustmarrow v1.0a\n");
     return 0;
   }
 

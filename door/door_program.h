@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +40,9 @@ bool CallerOnStdio(const DoorStart& start);
 DoorStart OwnStart(std::string_view command_line);
 
 struct DoorProgramEnvironment {
-  std::ostream& out;
-  std::ostream& err;
+  // Standard output and standard error, a whole line (or the usage) at a time.
+  std::function<void(const std::string&)> out;
+  std::function<void(const std::string&)> err;
   std::filesystem::path game_directory;
   Clock& clock;  // dates the lines written to dustm.err before the visit begins
   DescriptorProbe probe;

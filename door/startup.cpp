@@ -1,7 +1,7 @@
 // Start-up: a local game or a remote caller, the board's description of the caller, the port
 // and the colour codes, the error trap, the sysop's keys, and the moment the caller's time runs
 // out. RunDoor wraps a whole visit so that every failure after the trap is armed ends in it.
-#include <iostream>
+#include <cstdio>
 
 #include "common/errors.h"
 #include "common/text.h"
@@ -84,7 +84,7 @@ bool Visit::StartUp(const DoorStart& start) {
   armed_ = true;
 
   if (start.action == CommandLine::Action::kLocal) {
-    LocalMode = 1;
+    LocalMode = true;
     CallerName = "Sysop";
     SpeedText = "Local";
     MinutesLeft = "999";
@@ -115,7 +115,7 @@ void Visit::TakeDoorInfo(const DoorInfo& info) {
   MinutesLeft = info.MinutesLeft;
   GraphicsMode = info.GraphicsMode;
   if (info.LocalMode) {
-    LocalMode = 1;
+    LocalMode = true;
     SpeedText = "Local";
     return;
   }
@@ -205,7 +205,7 @@ int RunDoor(Platform& platform, const DoorStart& start, const std::filesystem::p
     // Before the error trap is armed the program ends with the system's own report.
     visit.Local.Finish();
     platform.Terminal().Suspend();
-    std::cerr << "dustmarrow: " << error.what() << std::endl;
+    std::fprintf(stderr, "dustmarrow: %s\n", error.what());
     return 1;
   }
   visit.Local.Finish();

@@ -13,6 +13,8 @@ namespace {
 // still does not fit.
 constexpr std::size_t kMinutesFieldWidth = 5;
 
+constexpr char kFormFeed = 12;
+
 std::string MinutesField(std::string text) {
   if (text.size() > kMinutesFieldWidth && text.front() == ' ') text.erase(0, 1);
   return text.substr(0, kMinutesFieldWidth);
@@ -23,7 +25,7 @@ std::string MinutesField(std::string text) {
 void Visit::StatusLine() {
   Local.SetWindow(1, 25);
   Local.ClearAll();
-  OutText = "\x0c";
+  OutText = kFormFeed;
   Local.Locate(24, 1);
   Local.ShowCursor(false);
   Local.SetColour(12, 9);

@@ -1,5 +1,5 @@
 // The door program: the command line and the board's files, the Linux machine, one visit, the game.
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +14,11 @@ int main(int argc, char** argv) {
   dustmarrow::SystemClock clock;
   std::unique_ptr<dustmarrow::Platform> platform;
   dustmarrow::DoorProgramEnvironment environment{
-      std::cout,
-      std::cerr,
+      [](const std::string& text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+      },
+      [](const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); },
       ".",
       clock,
       dustmarrow::ProbeDescriptor,

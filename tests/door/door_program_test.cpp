@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "door/visit.h"
-#include "platform/fake_platform.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace dustmarrow {
@@ -44,8 +44,8 @@ class ProgramHarness {
 
   int Run(const Arguments& arguments) {
     DoorProgramEnvironment environment{
-        out,
-        err,
+        [this](const std::string& text) { out << text; },
+        [this](const std::string& text) { err << text; },
         dir.Path(),
         platform.clock,
         [this](int fd) {

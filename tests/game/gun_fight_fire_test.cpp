@@ -9,7 +9,7 @@ namespace {
 
 using testing::GunFightTest;
 using testing::kClear;
-using testing::kPressEnter;
+using testing::kPressEnterAnswered;
 using testing::ScriptedRandom;
 
 TEST(Damage, FormulasAsWritten) {
@@ -73,7 +73,7 @@ class RoundTest : public GunFightTest {
   // Plays one round that leaves both standing; what the caller saw of it.
   std::string Round(Fight& fight) {
     h.ClearCaller();
-    h.visit->LineCount = 0;  // as the question between rounds leaves it
+    h.visit->NewPage();  // as the question between rounds leaves it
     bool standing = false;
     EXPECT_TRUE(h.Play([&](Visit& v) { standing = FightRound(v, fight); }));
     EXPECT_TRUE(standing);
@@ -236,7 +236,7 @@ TEST_F(GunFightTest, TheDuelScreenComesBackForAnyKeyButFireOrRun) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(sent.substr(at), duel_screen + "x\r\n" + duel_screen + "\r\n" + duel_screen + "r\r\n" +
                                  kClear + " \r\n" + " You Ran off safely!!! \r\n\r\n" +
-                                 kPressEnter);
+                                 kPressEnterAnswered);
 }
 
 // Fires a duel on a stage of its own with the draws given (a, b, then any e, f pairs, each from 0

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "tests/support/game_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace dustmarrow {
 namespace {
 
 using testing::Cowboy;
-using testing::DropFile;
 using testing::GameHarness;
-
-const std::string kClear = "\x0c\r\n";
-const std::string kPressEnter = "Press [ENTER] to continue...";
+using testing::kClear;
+using testing::kPressEnter;
+using testing::StartRemote;
 
 // The sixteen items as the caller reads them, each after "[" and its key.
 const char* const kItems[] = {
@@ -50,9 +50,7 @@ class MenuTest : public ::testing::Test {
   // A remote caller logged on as John Smith, record 1.
   void Start(const std::string& graphics = "MONO") {
     h.AddPlayers({Cowboy("John", "Smith")});
-    DropFile drop;
-    drop.graphics = graphics;
-    ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
+    ASSERT_TRUE(StartRemote(h, 1, graphics));
   }
   // Plays the menu until the visit ends; the keys must end it.
   void PlayMenu(const std::string& keys) {
@@ -158,7 +156,11 @@ TEST_F(MenuTest, TheLastCharacterOfTheLinePicksTheScreenInAnyCase) {
 
 TEST_F(MenuTest, AMenuAfterALongScreenIsNeverBrokenByMore) {
   Start();
-  h.visit->LineCount = 15;  // a screen that ended without a question
+  // A screen that ended without a question, 15 lines into its page.
+  ASSERT_TRUE(h.Play([](Visit& v) {
+    for (int i = 0; i < 15; ++i) v.Line("line");
+  }));
+  ASSERT_EQ(h.visit->LinesOnPage(), 15);
   PlayMenu("q\ry\r");
   EXPECT_EQ(h.Caller().find("More"), std::string::npos);
 }

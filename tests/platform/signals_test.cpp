@@ -28,8 +28,11 @@ TEST(Signals, EachSignalRaisesItsFlagOnce) {
     int signal_number;
     Taken expected;
   } kCases[] = {
-      {SIGHUP, {true, false, false}},   {SIGTERM, {false, true, false}},
-      {SIGINT, {false, true, false}},   {SIGWINCH, {false, false, true}},
+      {SIGHUP, {true, false, false}},
+      {SIGTERM, {false, true, false}},
+      {SIGINT, {false, true, false}},
+      {SIGQUIT, {false, true, false}},
+      {SIGWINCH, {false, false, true}},
       {SIGPIPE, {false, false, false}},  // ignored: the door lives on
   };
   const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
@@ -51,11 +54,11 @@ TEST(Signals, EachSignalRaisesItsFlagOnce) {
 }
 
 TEST(Signals, ThePreviousDispositionsComeBackWithThePlatform) {
-  struct sigaction before[4];
-  const int kSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGPIPE};
-  for (int i = 0; i < 4; ++i) ::sigaction(kSignals[i], nullptr, &before[i]);
+  struct sigaction before[5];
+  const int kSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE};
+  for (int i = 0; i < 5; ++i) ::sigaction(kSignals[i], nullptr, &before[i]);
   MakeLinuxPlatform().reset();
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     struct sigaction after {};
     ::sigaction(kSignals[i], nullptr, &after);
     EXPECT_EQ(after.sa_handler, before[i].sa_handler) << kSignals[i];

@@ -59,7 +59,7 @@ class GameHarness : public VisitHarness {
     if (!Start(command_line)) return false;
     visit->LoadCurrent(visit->Players->ReadPlayer(n), n);
     visit->RobAllowance = 1;
-    visit->ExpertMode = "N";
+    visit->ExpertMode = false;
     ClearCaller();
     platform.terminal.output.clear();
     return true;
@@ -67,7 +67,7 @@ class GameHarness : public VisitHarness {
 
   // What the player needs to type; a local game reads the keyboard, a remote one the line.
   void Type(const std::string& keys) {
-    if (visit && visit->LocalMode == 0) {
+    if (visit && !visit->LocalMode) {
       platform.CallerTypes(keys);
     } else {
       platform.terminal.Type(keys);
@@ -95,5 +95,12 @@ class GameHarness : public VisitHarness {
   // What the sysop's screen showed as plain text (the local copy of a local game's output).
   std::string LocalText() const { return WithoutEscapes(platform.terminal.output); }
 };
+
+// Logs record n on as a remote caller; "MONO" gives bytes without escape sequences, "COLOR" with.
+inline bool StartRemote(GameHarness& h, std::int64_t n, const std::string& graphics = "MONO") {
+  DropFile drop;
+  drop.graphics = graphics;
+  return h.StartAs(n, h.WriteDoorFiles(drop));
+}
 
 }  // namespace dustmarrow::testing
