@@ -56,8 +56,10 @@ TEST(Installation, PutsEverythingASysopNeedsUnderThePrefix) {
 
   const std::filesystem::path doc = prefix / "share" / "doc" / "dustmarrow";
   EXPECT_EQ(ReadFileBytes(doc / "README.md"), ReadFileBytes(SourceDirectory() / "README.md"));
-  for (const char* example : {"door-info.txt", "drop-file.txt", "COM3.DEF", "run-door.sh",
-                              "dustmaint.service", "dustmaint.timer"}) {
+  for (const char* example :
+       {"door-info.txt", "drop-file.txt", "COM3.DEF", "run-door.sh", "dustmaint.service",
+        "dustmaint.timer", "synchronet-door.sh", "mystic-door.sh", "wwiv-door.sh", "enigma-door.sh",
+        "enigma-menu.hjson", "generic-door.sh"}) {
     EXPECT_EQ(ReadFileBytes(doc / "examples" / example),
               ReadFileBytes(SourceDirectory() / "examples" / example))
         << example;
