@@ -133,24 +133,40 @@ TEST_F(BoardTest, EachBoardsWayWithEachDropFilePlaysAVisit) {
 
 // The board sends SIGHUP when the caller goes, or the door sees his end of the line close: either
 // way the visit ends as a lost carrier, at a prompt or in the middle of a screen, and the cowboy
-// is on disk long before the board's SIGTERM would come.
+// is saved long before the board's SIGTERM would come. A returning cowboy is written only when the
+// visit ends, so his date of last play shows the save.
 TEST_F(BoardTest, AHangUpEndsTheVisitWithTheCowboySaved) {
+  const std::string path = WriteDrop(Drop::kDoor32, "COM1", "-1");
+  {
+    BoardProcess first(Board(dir, Hand::kStdio, {path}));
+    ASSERT_TRUE(first.WaitForCaller("[ Enter To Start ] "));
+    first.CallerTypes("\r");
+    ASSERT_TRUE(first.WaitForCaller("[ENTER]"));
+    first.CallerTypes("\r");
+    ASSERT_TRUE(first.WaitForCaller("Use an Alias [y/n]? "));
+    first.CallerTypes("n\r");
+    ASSERT_TRUE(first.WaitForCaller(" Command? "));
+    first.CallerTypes("q\r");
+    ASSERT_TRUE(first.WaitForCaller(" Are you Sure ["));
+    first.CallerTypes("y\r");
+    ASSERT_EQ(first.WaitForExit(), 0);
+  }
   for (const HandCase& hand : kHands) {
     for (const bool by_signal : {false, true}) {
       for (const bool mid_screen : {false, true}) {
         SCOPED_TRACE(std::string(hand.name) + (by_signal ? " SIGHUP" : " closed") +
                      (mid_screen ? " mid-screen" : " at a prompt"));
-        std::filesystem::remove(dir / "player.dat");
-        const std::string path =
-            WriteDrop(Drop::kDoor32, "COM1", hand.hand == Hand::kSocket ? "5" : "-1");
+        std::string players = Players();
+        ASSERT_EQ(players.size(), 142u);
+        players.replace(0, 10, "01-01-2000");
+        dir.Write("player.dat", players);
+        WriteDrop(Drop::kDoor32, "COM1", hand.hand == Hand::kSocket ? "5" : "-1");
         BoardProcess door(Board(dir, hand.hand, Arguments(hand.hand, Drop::kDoor32, path)));
         ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] ")) << door.CallerBytes();
         door.CallerTypes("\r");
         ASSERT_TRUE(door.WaitForCaller("[ENTER]"));
         door.CallerTypes("\r");
-        ASSERT_TRUE(door.WaitForCaller("Use an Alias [y/n]? "));
-        door.CallerTypes("n\r");
-        ASSERT_TRUE(door.WaitForCaller(" Command? "));
+        ASSERT_TRUE(door.WaitForCaller(" Command? ")) << door.CallerBytes();
         if (mid_screen) door.CallerTypes("l\r");  // the list of cowboys is on its way
         if (by_signal) {
           door.Signal(SIGHUP);
@@ -158,7 +174,8 @@ TEST_F(BoardTest, AHangUpEndsTheVisitWithTheCowboySaved) {
           door.HangUpCaller();
         }
         EXPECT_EQ(door.WaitForExit(5), 0);
-        EXPECT_NE(Players().find("Deadeye"), std::string::npos);
+        EXPECT_NE(Players().substr(0, 10), "01-01-2000");
+        EXPECT_EQ(Players().substr(10, 7), "Deadeye");
       }
     }
   }
