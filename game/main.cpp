@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
       ".",
       clock,
       dustmarrow::ProbeDescriptor,
-      [&](const dustmarrow::DoorStart&) -> dustmarrow::Platform& {
-        platform = dustmarrow::MakeLinuxPlatform();
+      [&](const dustmarrow::DoorStart& start) -> dustmarrow::Platform& {
+        // With the caller on standard I/O that terminal is his: no local screen is made on it.
+        platform = dustmarrow::MakeLinuxPlatform({dustmarrow::CallerOnStdio(start)});
         return *platform;
       },
       dustmarrow::GameSequence,
