@@ -21,7 +21,11 @@ class Program {
 
  private:
   // One line for the sysop on standard error and in dustm.err.
-  void Tell(const std::string& text) {
+  void Tell(std::string text) {
+    // One line whatever the drop file or an argument held.
+    for (char& c : text) {
+      if (static_cast<unsigned char>(c) < 32) c = '?';
+    }
     env_.err("dustmarrow: " + text + "\n");
     const CivilTime now = env_.clock.Now();
     try {
