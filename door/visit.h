@@ -28,11 +28,11 @@
 
 namespace dustmarrow {
 
-// The end of a visit, carried from an exit to the program's end. Deliberately not a
-// std::exception, so that no handler of run-time failures can catch it on the way.
 struct DoorStart;
 struct DoorInfo;
 
+// The end of a visit, carried from an exit to the program's end. Deliberately not a
+// std::exception, so that no handler of run-time failures can catch it on the way.
 struct VisitOver {
   int status = 0;
 };
@@ -51,9 +51,10 @@ class Visit {
   Visit& operator=(const Visit&) = delete;
 
   // ---- Start-up ----
-  // Runs start-up for a command line; false when the line was empty (the banner was shown and
-  // the program ends). Failures after the error trap is armed end in ErrorTrap.
-  // The command line is the board's single argument of old: nothing, LOCAL or our own door files.
+  // Runs start-up; false when there was nothing to start (the banner was shown and the program
+  // ends). Failures after the error trap is armed end in ErrorTrap. The command line is the
+  // board's single argument of old: nothing, LOCAL or our own door files; a DoorStart is any
+  // start the door program prepared, the drop files of today's boards included.
   bool StartUp(std::string_view command_line);
   bool StartUp(const DoorStart& start);
 
