@@ -132,13 +132,7 @@ int Program::Run(const std::vector<std::string>& arguments) {
   }
 
   Platform& platform = env_.make_platform(start);
-  std::string line_failure;
-  const int status =
-      RunDoor(platform, start, env_.game_directory, env_.game_sequence, &line_failure);
-  if (!line_failure.empty()) {
-    platform.Terminal().Suspend();
-    Tell(line_failure);
-  }
+  const int status = RunDoor(platform, start, env_.game_directory, env_.game_sequence);
   return status;
 }
 

@@ -56,10 +56,8 @@ struct DoorProgramEnvironment {
 // error trap, 2 for a command line or drop file refused before the visit began.
 int DoorProgram(const std::vector<std::string>& arguments, DoorProgramEnvironment& environment);
 
-// Runs a whole visit from a prepared start. When opening the caller's line failed in a way that a
-// spec-era board never meets (a line of today's boards, or a serial port named by a drop file
-// that cannot tell one from standard I/O), `line_failure` gets what to tell the sysop.
+// Runs a whole visit from a prepared start.
 int RunDoor(Platform& platform, const DoorStart& start, const std::filesystem::path& game_directory,
-            const std::function<void(Visit&)>& game_sequence, std::string* line_failure = nullptr);
+            const std::function<void(Visit&)>& game_sequence);
 
 }  // namespace dustmarrow

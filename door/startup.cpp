@@ -154,16 +154,19 @@ void Visit::OpenCaller(const DoorInfo& info) {
     request.port.ModemControlPort = ModemControlPort;
     request.port.ModemStatusPort = ModemStatusPort;
   }
+  if (!info.PortGuessable) {
+    Port = platform_.OpenCallerLine(request);
+    return;
+  }
+  // DOOR.SYS and DORINFO1.DEF name COM1 for a telnet caller too: when that port is not there,
+  // the error trap's account of it says what such a board needs.
+  const std::string hint = "; a board that hands the caller on standard I/O needs --stdio";
   try {
     Port = platform_.OpenCallerLine(request);
-  } catch (const std::exception& error) {
-    if (info.PortGuessable) {
-      line_failure_ = PortName + " could not be opened (" + error.what() +
-                      "); a board that hands the caller on standard I/O needs --stdio";
-    } else if (request.kind != LineRequest::Kind::kSerialPort) {
-      line_failure_ = std::string("the caller's line could not be opened: ") + error.what();
-    }
-    throw;
+  } catch (const FileError& error) {
+    throw FileError(error.ErrorNumber(), error.what() + hint);
+  } catch (const PortError& error) {
+    throw PortError(error.what() + hint);
   }
 }
 
@@ -172,13 +175,13 @@ void Visit::Trapped(const std::function<void()>& steps) {
     steps();
   } catch (const FileError& error) {
     if (!armed_) throw;
-    ErrorTrap(FailureCode(error.ErrorNumber()), 0);
-  } catch (const PortError&) {
+    ErrorTrap(FailureCode(error.ErrorNumber()), 0, error.what());
+  } catch (const PortError& error) {
     if (!armed_) throw;
-    ErrorTrap(57, 0);
-  } catch (const std::exception&) {
+    ErrorTrap(57, 0, error.what());
+  } catch (const std::exception& error) {
     if (!armed_) throw;
-    ErrorTrap(5, 0);  // Illegal function call: any other failure of the program
+    ErrorTrap(5, 0, error.what());  // Illegal function call: any other failure of the program
   }
 }
 
@@ -189,7 +192,7 @@ int RunDoor(Platform& platform, std::string_view command_line,
 }
 
 int RunDoor(Platform& platform, const DoorStart& start, const std::filesystem::path& game_directory,
-            const std::function<void(Visit&)>& game_sequence, std::string* line_failure) {
+            const std::function<void(Visit&)>& game_sequence) {
   int status = 0;
   Visit visit(platform, game_directory);
   try {
@@ -209,7 +212,9 @@ int RunDoor(Platform& platform, const DoorStart& start, const std::filesystem::p
     return 1;
   }
   visit.Local.Finish();
-  if (line_failure != nullptr) *line_failure = visit.LineFailure();
+  // Said again where the sysop looks when the door has ended, his terminal his own again.
+  if (!visit.FailureReport().empty())
+    platform.ReportToSysop("dustmarrow: " + visit.FailureReport());
   return status;
 }
 

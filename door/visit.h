@@ -140,7 +140,11 @@ class Visit {
   [[noreturn]] void SilentExit();
   [[noreturn]] void InactivityExit();
   [[noreturn]] void CarrierLost();
-  [[noreturn]] void ErrorTrap(int code, int line);
+  // `failure` is the system's own account of what failed (the file or device and the reason),
+  // logged on a line of its own after the line of the code.
+  [[noreturn]] void ErrorTrap(int code, int line, const std::string& failure = {});
+  // That account of the failure the error trap ended the visit with; empty for any other end.
+  const std::string& FailureReport() const { return failure_report_; }
 
   // ---- The cowboy ----
   WorkingPlayer CurrentPlayer;
@@ -184,10 +188,6 @@ class Visit {
   // The random source of the visit, seeded at start-up.
   RandomSource& Random() { return platform_.Random(); }
 
-  // Set when opening the caller's line failed in a way a spec-era board never meets: what to tell
-  // the sysop once the terminal is his again.
-  const std::string& LineFailure() const { return line_failure_; }
-
  private:
   void Echo(std::string_view bytes);
   void RunSysopKey(SysopKey key);
@@ -210,13 +210,13 @@ class Visit {
   int origin_seconds_ = 0;
   bool armed_ = false;  // the error trap is armed
   bool in_error_trap_ = false;
+  std::string failure_report_;
   bool sysop_keys_armed_ = false;
   std::array<bool, kSysopKeyCount> sysop_key_running_{};  // by SysopKey: its handler runs
   KeyDecoder keys_;
   std::int64_t last_key_ms_ = 0;
   std::string local_keys_;
   CallerKeys caller_keys_;
-  std::string line_failure_;
 };
 
 // Runs a whole visit: start-up with `command_line` in `game_directory`, then `game_sequence`, and

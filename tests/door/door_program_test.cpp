@@ -260,8 +260,9 @@ TEST(DoorProgram, EachBoardsWayOfHandingTheCallerOver) {
   }
 }
 
-// DOOR.SYS names COM1 for a telnet caller too: when that port is not there, the sysop learns
-// that a board handing the caller on standard I/O needs --stdio.
+// DOOR.SYS names COM1 for a telnet caller too: when that port is not there, the error trap's
+// account of the failure tells the sysop that a board handing the caller on standard I/O needs
+// --stdio.
 TEST(DoorProgram, ASerialPortThatFailsFromDoorSysPointsAtStdio) {
   ProgramHarness h;
   h.dir.Write("DOOR.SYS", CrLf(DoorSysLines("COM1:")));
@@ -270,14 +271,14 @@ TEST(DoorProgram, ASerialPortThatFailsFromDoorSysPointsAtStdio) {
   ASSERT_EQ(h.platform.opened.size(), 1u);
   EXPECT_EQ(h.platform.opened[0].SettingsText, "COM1:57600,N,8,1,CS,DS,CD");
   EXPECT_EQ(h.platform.opened[0].ModemControlPort, 1020);
-  EXPECT_NE(h.err.str().find("a board that hands the caller on standard I/O needs --stdio"),
-            std::string::npos)
-      << h.err.str();
   const std::vector<std::string> log = h.ErrorLog();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "Dustmarrow ERROR 70 at line 0 on 12-21-1989 at 16:34:05\r");
-  EXPECT_NE(log[1].find("needs --stdio"), std::string::npos);
-  EXPECT_GE(h.platform.terminal.suspended, 1);  // the sysop's terminal was given back first
+  EXPECT_NE(log[1].find("a board that hands the caller on standard I/O needs --stdio"),
+            std::string::npos)
+      << log[1];
+  ASSERT_EQ(h.platform.reports.size(), 1u);
+  EXPECT_NE(h.platform.reports[0].find("needs --stdio"), std::string::npos);
 }
 
 // Our own door files without options: the same visit, the same error trap, the same log line.
@@ -285,7 +286,9 @@ TEST(DoorProgram, OurOwnDoorFilesAsEver) {
   ProgramHarness h;
   h.dir.Write("door.inf", "Dry Gulch\r\n0\r\n0\r\n" + h.Path("missing.dat") + "\r\nNO\r\n");
   EXPECT_EQ(h.Run({h.Path("door.inf")}), 1);
-  EXPECT_EQ(h.dir.Read("dustm.err"), "Dustmarrow ERROR 53 at line 0 on 12-21-1989 at 16:34:05\r\n");
+  EXPECT_EQ(h.dir.Read("dustm.err"),
+            "Dustmarrow ERROR 53 at line 0 on 12-21-1989 at 16:34:05\r\n  open " +
+                h.Path("missing.dat") + ": No such file or directory\r\n");
   EXPECT_EQ(h.err.str(), "");
   EXPECT_NE(h.platform.terminal.output.find("File not found"), std::string::npos);
 
