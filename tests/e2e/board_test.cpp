@@ -181,6 +181,26 @@ TEST_F(BoardTest, AHangUpEndsTheVisitWithTheCowboySaved) {
   }
 }
 
+// DOOR32.SYS comm type 1: the board opened the serial line and hands its handle down.
+TEST_F(BoardTest, AnInheritedSerialLineFromDoor32) {
+  dir.Write("DOOR32.SYS", CrLf({"1", "5", "19200", "Mystic", "1", "Wyatt Earp", "Deadeye", "100",
+                                "60", "0", "1"}));
+  BoardProcess door(Board(dir, Hand::kInheritedSerial, {(dir / "DOOR32.SYS").string()}));
+  ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] ")) << door.CallerBytes();
+  door.CallerTypes("\r");
+  ASSERT_TRUE(door.WaitForCaller("The plain picture\r\n")) << door.CallerBytes();
+  ASSERT_TRUE(door.WaitForCaller("[ENTER]"));
+  door.CallerTypes("\r");
+  ASSERT_TRUE(door.WaitForCaller("Use an Alias [y/n]? "));
+  door.CallerTypes("n\r");
+  ASSERT_TRUE(door.WaitForCaller(" Command? "));
+  // Emulation 0: plain text, no escape sequence at all.
+  EXPECT_EQ(door.CallerBytes().find('\x1b'), std::string::npos);
+  door.HangUpCaller();
+  EXPECT_EQ(door.WaitForExit(5), 0);
+  EXPECT_NE(Players().find("Deadeye"), std::string::npos);
+}
+
 // A modem caller with today's drop files: DOOR.SYS and DORINFO1.DEF name the port.
 TEST_F(BoardTest, ASerialCallerNamedByDoorSysOrDorInfo) {
   for (const Drop drop : {Drop::kDoorSys, Drop::kDorInfo}) {

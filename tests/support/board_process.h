@@ -1,8 +1,8 @@
 // Runs the built dustmarrow program as today's boards start a native door, with the test as the
 // caller: on the door's standard input and output (a pseudo-terminal made with forkpty, left in
 // its cooked mode as a board leaves it), on an inherited socket, or on a connection the door makes
-// back to a one-shot server on 127.0.0.1. Every wait has a deadline, so a test fails instead of
-// hanging.
+// back to a one-shot server on 127.0.0.1, or on a serial line the board opened and handed down
+// (a pseudo-terminal here). Every wait has a deadline, so a test fails instead of hanging.
 #pragma once
 
 #include <arpa/inet.h>
@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,13 +29,13 @@ namespace dustmarrow::testing {
 
 class BoardProcess {
  public:
-  enum class Hand { kStdio, kSocket, kConnect };
+  enum class Hand { kStdio, kSocket, kConnect, kInheritedSerial };
   struct Options {
     std::filesystem::path directory;
     // "{fd}" becomes the inherited socket's number, "{port}" the server's port.
     std::vector<std::string> arguments;
     Hand hand = Hand::kStdio;
-    int socket_descriptor = 5;  // where the door finds the inherited socket
+    int socket_descriptor = 5;  // where the door finds the inherited socket or serial line
   };
 
   explicit BoardProcess(const Options& options) {
@@ -47,6 +48,15 @@ class BoardProcess {
       caller_ = ends[0];
       child_end = ends[1];
       ::fcntl(caller_, F_SETFD, FD_CLOEXEC);
+    } else if (options.hand == Hand::kInheritedSerial) {
+      caller_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+      ::grantpt(caller_);
+      ::unlockpt(caller_);
+      child_end = ::open(::ptsname(caller_), O_RDWR | O_NOCTTY);
+      struct termios settings {};
+      ::tcgetattr(child_end, &settings);
+      ::cfmakeraw(&settings);
+      ::tcsetattr(child_end, TCSANOW, &settings);
     } else if (options.hand == Hand::kConnect) {
       listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
       sockaddr_in address{};
