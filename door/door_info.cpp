@@ -556,6 +556,8 @@ DoorInfoResult DoorInfoFromDropFile(DropType type, const std::vector<std::string
 
 DropLinesResult SplitDropLines(std::string_view bytes, std::string_view file_name) {
   DropLinesResult result;
+  // A board written for today's systems may start its text file with a UTF-8 byte order mark.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::string line;
   bool open_line = false;
   for (std::size_t i = 0; i < bytes.size(); ++i) {

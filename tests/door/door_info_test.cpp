@@ -562,6 +562,11 @@ TEST(SplitDropLines, LineEndsAndWhatNoBoardWrites) {
       {"end-of-file mark", "a\r\n\x1a garbage", {"a"}, ""},
       {"tabs and code page 437", "Jos\x82\tA\r\n", {"Jos\x82\tA"}, ""},
       {"empty", "", {}, ""},
+      {"a byte order mark",
+       "\xEF\xBB\xBF"
+       "2\r\n-1\r\n",
+       {"2", "-1"},
+       ""},
       {"a NUL", std::string("a\r\nb\0c\r\n", 8), {}, "DOOR32.SYS line 2 holds control characters"},
       {"an escape", "a\x1b[2J\r\n", {}, "line 1 holds control characters"},
       {"a long line", "x\r\n" + std::string(1025, 'y'), {}, "line 2 is longer than 1024"},
