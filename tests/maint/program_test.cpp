@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +34,9 @@ std::filesystem::path ProgramPath() {
   return std::filesystem::path(bin ? bin : "") / "dustmaint";
 }
 
-// Starts dustmaint in `directory` with its output and errors going to files in `logs`.
-pid_t Start(const TempDir& directory, const TempDir& logs) {
+// Starts dustmaint in `directory` with its output and errors going to files in `logs`; no file it
+// writes may grow past `file_size_limit` bytes, which is how a filling disk looks to a program.
+pid_t Start(const TempDir& directory, const TempDir& logs, rlim_t file_size_limit = RLIM_INFINITY) {
   const std::string program = ProgramPath().string();
   const std::string out = (logs / "out").string();
   const std::string err = (logs / "err").string();
@@ -43,6 +45,12 @@ pid_t Start(const TempDir& directory, const TempDir& logs) {
     const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out_fd < 0 || err_fd < 0 || ::chdir(directory.Path().c_str()) != 0) ::_exit(126);
+    if (file_size_limit != RLIM_INFINITY) {
+      // Past the limit a write fails with EFBIG once the signal it raises is ignored.
+      const struct rlimit limit { file_size_limit, file_size_limit };
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+      ::signal(SIGXFSZ, SIG_IGN);
+    }
     ::dup2(out_fd, STDOUT_FILENO);
     ::dup2(err_fd, STDERR_FILENO);
     ::execl(program.c_str(), "dustmaint", static_cast<char*>(nullptr));
@@ -62,9 +70,9 @@ struct Result {
   std::string out, err;
 };
 
-Result RunProgram(const TempDir& directory) {
+Result RunProgram(const TempDir& directory, rlim_t file_size_limit = RLIM_INFINITY) {
   TempDir logs;
-  const int status = Finish(Start(directory, logs));
+  const int status = Finish(Start(directory, logs, file_size_limit));
   return {status, logs.Read("out"), logs.Read("err")};
 }
 
@@ -160,18 +168,20 @@ TEST_F(Dustmaint, AFailureIsOneLineOnTheErrorOutputAndAStatusOfOne) {
               "dustmaint: open " + (dir / "player.dat").string() + ": Is a directory\n");
     EXPECT_EQ(dir.Read(kMailFile), mail);
   }
-  if (std::filesystem::exists("/dev/full")) {
+  {
+    // Three letters to pack, and room for one and a half of them.
     TempDir dir;
     const std::string players = Records({Cowboy("Tex", "Ritter", "01-01-2000")});
+    const std::string letters = mail + mail + mail;
     dir.Write(kPlayerFile, players);
-    dir.Write(kMailFile, mail);
-    std::filesystem::create_symlink("/dev/full", dir / "temper.dat");
-    const Result result = RunProgram(dir);
+    dir.Write(kMailFile, letters);
+    const Result result = RunProgram(dir, kMailRecordLength * 3 / 2);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "dustmaint: write " + (dir / "temper.dat").string() + ": No space left on device\n");
-    EXPECT_EQ(dir.Read(kMailFile), mail);
+              "dustmaint: write " + (dir / "temper.dat").string() + ": File too large\n");
+    EXPECT_EQ(dir.Read(kMailFile), letters);
     EXPECT_EQ(dir.Read(kPlayerFile), players);
+    EXPECT_FALSE(dir.Exists("temper.dat"));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/random.h"
 #include "platform/linux_platform.h"
+#include "tests/platform/pty_helpers.h"
 
 namespace dustmarrow {
 namespace {
@@ -72,8 +73,7 @@ TEST(Wait, ASignalWakesIt) {
     ::usleep(50000);
     ::pthread_kill(door, SIGWINCH);
   });
-  // A wait that slept through the signal would take ten minutes and the test would time out.
-  platform->Wait(600000);
+  EXPECT_TRUE(testing::WokenBy(*platform, "the signal"));
   sysop.join();
   EXPECT_TRUE(platform->TakeResize());
 }
@@ -81,7 +81,7 @@ TEST(Wait, ASignalWakesIt) {
 TEST(Wait, ReturnsAtOnceWhileASignalIsUntaken) {
   const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
   ::raise(SIGTERM);
-  platform->Wait(600000);
+  EXPECT_TRUE(testing::WokenBy(*platform, "a signal noted before it"));
   EXPECT_TRUE(platform->TakeTerminate());
 }
 
