@@ -243,6 +243,18 @@ TEST(SocketLine, ASendThatNothingTakesFailsInsteadOfHanging) {
   EXPECT_TRUE(line->CarrierDetect()) << "a stalled caller is still there";
 }
 
+TEST(SocketLine, AfterOneSendHasTimedOutTheNextOnesGiveUpSooner) {
+  const auto platform = MakeLinuxPlatform();
+  Connection connection = SocketPair();
+  StreamLineOptions options;
+  options.stall_limit_ms = 2500;
+  const auto line = OpenSocketLine(connection.door, options);
+  EXPECT_THROW(line->Send(std::string(16 * 1024 * 1024, 'x')), PortError);
+  const std::int64_t start = testing::SteadyMillis();
+  EXPECT_THROW(line->Send("Error 57"), PortError);
+  EXPECT_LT(testing::SteadyMillis() - start, 2500) << "the send waited the whole limit again";
+}
+
 TEST(SocketLine, TheBoardsHangUpEndsAStalledSendAtOnce) {
   const auto platform = MakeLinuxPlatform();
   Connection connection = SocketPair();
