@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -27,6 +28,8 @@
 
 namespace dustmarrow {
 namespace {
+
+constexpr int kStalledLimitMillis = 1000;
 
 std::int64_t NowMillis() {
   struct timespec now {};
@@ -251,12 +254,16 @@ long StreamLine::Read(unsigned char& byte) {
 }
 
 void StreamLine::Send(std::string_view bytes) {
-  std::int64_t deadline = NowMillis() + stall_limit_ms_;
+  // Once the other end has let a send time out, the door is on its way out (the error trap still
+  // tries to tell the caller); each later send gets only a moment, not the whole limit again.
+  const int limit = stalled_ ? std::min(stall_limit_ms_, kStalledLimitMillis) : stall_limit_ms_;
+  std::int64_t deadline = NowMillis() + limit;
   while (Usable() && !bytes.empty()) {
     const long written = Write(bytes);
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
       deadline = NowMillis() + stall_limit_ms_;
+      stalled_ = false;
       continue;
     }
     const int error_number = written < 0 ? errno : EAGAIN;
@@ -276,8 +283,9 @@ void StreamLine::Send(std::string_view bytes) {
     if (SignalFlags::Raised(SignalFlag::kTerminate)) return;  // the visit is ending anyway
     const std::int64_t left = deadline - NowMillis();
     if (left <= 0) {
+      stalled_ = true;
       throw PortError("send to " + name_ + ": the line has taken nothing for " +
-                      std::to_string((stall_limit_ms_ + 999) / 1000) + " seconds");
+                      std::to_string((limit + 999) / 1000) + " seconds");
     }
     WaitForRoom(output_, left);
   }

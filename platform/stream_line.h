@@ -35,7 +35,8 @@ class StreamLine : public CallerLine {
   StreamLine& operator=(const StreamLine&) = delete;
 
   // Every byte, in order, however slowly the other end takes them; a line that takes nothing
-  // for the stall limit throws PortError, one that has gone drops the carrier.
+  // for the stall limit throws PortError (after that, for a second), one that has gone drops
+  // the carrier.
   void Send(std::string_view bytes) override;
   std::optional<unsigned char> Receive() override;
   // Present until the other end goes (end of file, a reset, a hang-up).
@@ -58,6 +59,7 @@ class StreamLine : public CallerLine {
   bool socket_;
   Ending ending_;
   int stall_limit_ms_;
+  bool stalled_ = false;  // the last send timed out
 };
 
 // The caller on standard input and output. A terminal there is put into raw mode, output

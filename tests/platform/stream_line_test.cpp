@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -240,6 +241,18 @@ TEST(SocketLine, ASendThatNothingTakesFailsInsteadOfHanging) {
   const auto line = OpenSocketLine(connection.door, options);
   EXPECT_THROW(line->Send(std::string(16 * 1024 * 1024, 'x')), PortError);
   EXPECT_TRUE(line->CarrierDetect()) << "a stalled caller is still there";
+}
+
+TEST(SocketLine, AfterOneSendHasTimedOutTheNextOnesGiveUpSooner) {
+  const auto platform = MakeLinuxPlatform();
+  Connection connection = SocketPair();
+  StreamLineOptions options;
+  options.stall_limit_ms = 2500;
+  const auto line = OpenSocketLine(connection.door, options);
+  EXPECT_THROW(line->Send(std::string(16 * 1024 * 1024, 'x')), PortError);
+  const std::int64_t start = testing::SteadyMillis();
+  EXPECT_THROW(line->Send("Error 57"), PortError);
+  EXPECT_LT(testing::SteadyMillis() - start, 2500) << "the send waited the whole limit again";
 }
 
 TEST(SocketLine, TheBoardsHangUpEndsAStalledSendAtOnce) {
@@ -506,6 +519,100 @@ TEST(StdioLine, TheBoardClosingThePseudoTerminalIsALostCarrier) {
   }
   EXPECT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Starts `body` in a child whose standard input and output are what `arrange` makes them; its
+// exit status is body's result. Forked before the test starts any thread of its own.
+pid_t StartChild(const std::function<void()>& arrange, const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    arrange();
+    int result = 100;
+    try {
+      result = body();
+    } catch (...) {
+      result = 101;
+    }
+    ::_exit(result);
+  }
+  return child;
+}
+
+// The child's wait status, or -1 when it did not end in time.
+int WaitForChild(pid_t child) {
+  int status = -1;
+  const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (testing::SteadyMillis() > give_up) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;
+    }
+    ::usleep(5000);
+  }
+  return status;
+}
+
+TEST(StdioLine, StandardIOThatIsASocketWorksAndItsGoingIsALostCarrier) {
+  Connection connection = SocketPair();
+  const int door = connection.door;
+  const int callers = connection.caller;
+  const pid_t child = StartChild(
+      [door, callers] {
+        ::close(callers);  // the caller's end is the caller's alone, or he could never leave
+        ::dup2(door, STDIN_FILENO);
+        ::dup2(door, STDOUT_FILENO);
+      },
+      [] {
+        const auto platform = MakeLinuxPlatform(PlatformOptions{true});
+        auto line = platform->OpenCallerLine(StdioRequest());
+        line->Send(">");
+        if (ReceiveBytes(*platform, *line, 2) != "ok") return 1;
+        line->Send("ok!");
+        const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
+        while (line->CarrierDetect()) {
+          if (testing::SteadyMillis() > give_up) return 2;
+          line->Receive();
+          platform->Wait(1000);
+        }
+        line->Close();
+        return Check((::fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK) == 0, 3);
+      });
+  ::close(door);
+  std::thread caller([&] {
+    testing::Transcript transcript(connection.caller);
+    if (!transcript.WaitFor(">")) return;
+    testing::WriteAll(connection.caller, "ok");
+    transcript.WaitFor("ok!");
+    connection.CloseCaller();
+  });
+  const int status = WaitForChild(child);
+  caller.join();
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(StdioLine, StandardIOThatIsNotOpenIsRefusedSayingWhich) {
+  for (const int closed : {STDIN_FILENO, STDOUT_FILENO}) {
+    const int status =
+        WaitForChild(StartChild([closed] { ::close(closed); },
+                                [closed] {
+                                  const auto platform = MakeLinuxPlatform(PlatformOptions{true});
+                                  try {
+                                    platform->OpenCallerLine(StdioRequest());
+                                  } catch (const FileError& error) {
+                                    const std::string what = error.what();
+                                    const char* which = closed == STDIN_FILENO
+                                                            ? "standard input is not open"
+                                                            : "standard output is not open";
+                                    if (error.ErrorNumber() != EBADF) return 1;
+                                    return what.find(which) != std::string::npos ? 0 : 2;
+                                  }
+                                  return 3;
+                                }));
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "descriptor " << closed;
+  }
 }
 
 TEST(InheritedSerialLine, UsesTheBoardsLineAndGivesItBackAsItWas) {
