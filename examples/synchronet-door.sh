@@ -3,7 +3,7 @@
 #   I/O Method Standard:  /var/games/dustmarrow/synchronet-door.sh %f %#
 #   I/O Method Socket:    /var/games/dustmarrow/synchronet-door.sh %f %# %H
 # %f is the drop file's path, %# the node, %H the socket handle. The line option is given either
-# way: Synchronet writes its socket into DOOR32.SYS under Standard I/O too.
+# way: a board that hands the caller on standard I/O may still write its socket into DOOR32.SYS.
 cd /var/games/dustmarrow || exit 1
 if [ -n "$3" ]; then
   exec /usr/local/bin/dustmarrow --socket "$3" --node "$2" "$1"
