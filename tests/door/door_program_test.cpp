@@ -310,6 +310,33 @@ TEST(DoorProgram, OurOwnDoorFilesAsEver) {
   EXPECT_FALSE(remote.dir.Exists("dustm.err"));
 }
 
+// Options on top of the spec-era forms: a local game under the board's name, our own door files
+// with the caller on standard I/O.
+TEST(DoorProgram, OptionsOnTopOfTheOldForms) {
+  ProgramHarness local;
+  std::string bbs;
+  local.game = [&](Visit& v) { bbs = v.BbsName; };
+  EXPECT_EQ(local.Run({"--bbs", "Dry Gulch", "--verbose", "local"}), 0);
+  EXPECT_EQ(bbs, "Dry Gulch");
+  EXPECT_NE(local.err.str().find("chose a local game (LOCAL)"), std::string::npos);
+  EXPECT_TRUE(local.platform.opened_lines.empty());
+
+  ProgramHarness own;
+  std::vector<std::string> drop(29, "0");
+  drop[0] = "John Smith";
+  drop[4] = "60";
+  drop[5] = "MONO";
+  drop[28] = "COM1";
+  own.dir.Write("DROP.DAT", CrLf(drop));
+  own.dir.Write("door.inf", "Dry Gulch\r\n0\r\n0\r\n" + own.Path("DROP.DAT") + "\r\nNO\r\n");
+  EXPECT_EQ(own.Run({"--stdio", own.Path("door.inf")}), 0);
+  EXPECT_TRUE(own.on_stdio);
+  EXPECT_TRUE(own.platform.opened.empty());
+  ASSERT_EQ(own.platform.opened_lines.size(), 1u);
+  EXPECT_EQ(own.platform.opened_lines[0].kind, LineRequest::Kind::kStdio);
+  EXPECT_FALSE(own.platform.opened_lines[0].telnet);
+}
+
 TEST(DoorProgram, VerboseShowsTheLinesAsReadAndWhatWasChosen) {
   ProgramHarness h;
   h.descriptors[7] = DescriptorKind::kConnectedSocket;
