@@ -20,13 +20,13 @@ class Program {
   int Run(const std::vector<std::string>& arguments);
 
  private:
-  // One line for the sysop on standard error and in dustm.err.
+  // One line for the sysop in dustm.err at once, and on standard error when Flush says so.
   void Tell(std::string text) {
     // One line whatever the drop file or an argument held.
     for (char& c : text) {
       if (static_cast<unsigned char>(c) < 32) c = '?';
     }
-    env_.err("dustmarrow: " + text + "\n");
+    pending_ += "dustmarrow: " + text + "\n";
     const CivilTime now = env_.clock.Now();
     try {
       AppendTextLine(env_.game_directory / "dustm.err", "Dustmarrow start-up on " + DateText(now) +
@@ -35,14 +35,22 @@ class Program {
       // The game directory cannot take the log; standard error has the line.
     }
   }
+  // What was told goes to standard error too, unless `to_standard_error` is false.
+  void Flush(bool to_standard_error) {
+    if (to_standard_error && !pending_.empty()) env_.err(pending_);
+    pending_.clear();
+  }
+  // A refusal is on standard error whatever it is: no visit has begun.
   int Refuse(const std::string& text) {
     Tell(text);
+    Flush(true);
     return 2;
   }
   std::optional<std::string> ReadDropFile(const std::string& path, std::string& refusal);
   void ShowLines(const std::string& what, const std::vector<std::string>& lines);
 
   DoorProgramEnvironment& env_;
+  std::string pending_;
 };
 
 std::optional<std::string> Program::ReadDropFile(const std::string& path, std::string& refusal) {
@@ -131,6 +139,9 @@ int Program::Run(const std::vector<std::string>& arguments) {
                                                        : "no file named: the banner");
   }
 
+  // The verbose account is the sysop's: it stays out of the caller's terminal when standard error
+  // is that terminal too (dustm.err has it all the same).
+  Flush(!(CallerOnStdio(start) && env_.standard_error_is_input && env_.standard_error_is_input()));
   Platform& platform = env_.make_platform(start);
   const int status = RunDoor(platform, start, env_.game_directory, env_.game_sequence);
   return status;

@@ -46,6 +46,9 @@ struct DoorProgramEnvironment {
   std::filesystem::path game_directory;
   Clock& clock;  // dates the lines written to dustm.err before the visit begins
   DescriptorProbe probe;
+  // Standard error is the same terminal or socket as standard input (a board's pseudo-terminal
+  // given to all three).
+  std::function<bool()> standard_error_is_input;
   // Makes the machine once the caller's line is known (standard I/O or not); the door keeps using
   // it until the program ends.
   std::function<Platform&(const DoorStart&)> make_platform;

@@ -1,4 +1,6 @@
 // The door program: the command line and the board's files, the Linux machine, one visit, the game.
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
       ".",
       clock,
       dustmarrow::ProbeDescriptor,
+      [] { return dustmarrow::SameFile(STDERR_FILENO, STDIN_FILENO); },
       [&](const dustmarrow::DoorStart& start) -> dustmarrow::Platform& {
         // With the caller on standard I/O that terminal is his: no local screen is made on it.
         platform = dustmarrow::MakeLinuxPlatform({dustmarrow::CallerOnStdio(start)});

@@ -27,4 +27,12 @@ DescriptorKind ProbeDescriptor(int descriptor) {
   return DescriptorKind::kConnectedSocket;
 }
 
+bool SameFile(int first, int second) {
+  struct stat one {};
+  struct stat other {};
+  if (::fstat(first, &one) != 0 || ::fstat(second, &other) != 0) return false;
+  if (S_ISCHR(one.st_mode) && S_ISCHR(other.st_mode)) return one.st_rdev == other.st_rdev;
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 }  // namespace dustmarrow

@@ -20,4 +20,7 @@ using DescriptorProbe = std::function<DescriptorKind(int descriptor)>;
 // The real answer for this process.
 DescriptorKind ProbeDescriptor(int descriptor);
 
+// Both descriptors are open on the same terminal, socket or file.
+bool SameFile(int first, int second);
+
 }  // namespace dustmarrow

@@ -52,6 +52,7 @@ class ProgramHarness {
           const auto it = descriptors.find(fd);
           return it == descriptors.end() ? DescriptorKind::kClosed : it->second;
         },
+        [this] { return standard_error_is_input; },
         [this](const DoorStart& start) -> Platform& {
           ++made;
           on_stdio = CallerOnStdio(start);
@@ -76,6 +77,7 @@ class ProgramHarness {
   std::map<int, DescriptorKind> descriptors = {{0, DescriptorKind::kTerminal},
                                                {1, DescriptorKind::kTerminal}};
   std::function<void(Visit&)> game = [](Visit& v) { v.Line("hello"); };
+  bool standard_error_is_input = false;
   int made = 0;
   bool on_stdio = false;
 };
@@ -349,6 +351,21 @@ TEST(DoorProgram, VerboseShowsTheLinesAsReadAndWhatWasChosen) {
     EXPECT_NE(err.find(text), std::string::npos) << text << "\n" << err;
   }
   EXPECT_NE(h.dir.Read("dustm.err").find("  line 9: \"58\""), std::string::npos);
+
+  // With the caller on standard I/O and standard error the same terminal, only dustm.err has it;
+  // a refusal is told there too.
+  for (const bool refused : {false, true}) {
+    ProgramHarness on_stdio;
+    on_stdio.standard_error_is_input = true;
+    std::vector<std::string> lines = kDoor32Socket;
+    if (refused) lines[8] = "-1";
+    on_stdio.dir.Write("DOOR32.SYS", CrLf(lines));
+    EXPECT_EQ(on_stdio.Run({"--verbose", on_stdio.Path("DOOR32.SYS")}), refused ? 2 : 0);
+    EXPECT_EQ(on_stdio.err.str().empty(), !refused) << on_stdio.err.str();
+    const bool logged =
+        on_stdio.dir.Read("dustm.err").find("chose caller: on standard I/O") != std::string::npos;
+    EXPECT_EQ(logged, !refused);
+  }
 }
 
 }  // namespace
