@@ -288,7 +288,6 @@ class Reader {
   }
 
   const std::vector<std::string>& lines() const { return lines_; }
-  const DoorOptions& options() const { return options_; }
   const DescriptorProbe& probe() const { return probe_; }
 
  private:
