@@ -440,6 +440,8 @@ TEST(StdioLine, ACookedPseudoTerminalIsMadeRawAndGivenBackAsItWas) {
     line->Send("[" + typed + "]");
     if (!line->CarrierDetect()) return 3;
     line->Close();
+    // Standard error is the caller's terminal too: a report for the sysop must not reach him.
+    platform->ReportToSysop("for the sysop only");
     struct termios after {};
     ::tcgetattr(STDIN_FILENO, &after);
     if (int failed = Check(after.c_lflag == before.c_lflag && after.c_oflag == before.c_oflag &&
@@ -465,9 +467,11 @@ TEST(StdioLine, ACookedPseudoTerminalIsMadeRawAndGivenBackAsItWas) {
   ASSERT_TRUE(transcript.WaitFor("]"));
   // (The sysop's terminal of the child's last check may follow.)
   EXPECT_EQ(transcript.Text().substr(0, 17), "one\r\ntwo\r\n>[a\x03z\r]");
-  const int status = testing::DrainUntilExit(child, master);
+  std::string rest;
+  const int status = testing::DrainUntilExit(child, master, &rest);
   EXPECT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ((transcript.Text() + rest).find("for the sysop only"), std::string::npos);
   ::close(master);
 }
 
