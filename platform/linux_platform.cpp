@@ -23,6 +23,17 @@ namespace {
 
 constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
 
+// The sysop's terminal when standard I/O is the caller's: nothing shown, nothing typed.
+class NoTerminal : public LocalTerminal {
+ public:
+  bool Present() const override { return false; }
+  void Write(std::string_view) override {}
+  std::string ReadAvailable() override { return {}; }
+  int Rows() override { return 25; }
+  void Suspend() override {}
+  void Resume() override {}
+};
+
 // What makes two descriptors the same file: the device a terminal or serial port stands for, or
 // the file itself (a socket, a pipe).
 struct FileIdentity {
@@ -37,17 +48,6 @@ std::optional<FileIdentity> IdentityOf(int descriptor) {
   if (S_ISCHR(status.st_mode)) return FileIdentity{status.st_rdev, 0};
   return FileIdentity{status.st_dev, status.st_ino};
 }
-
-// The sysop's terminal when standard I/O is the caller's: nothing shown, nothing typed.
-class NoTerminal : public LocalTerminal {
- public:
-  bool Present() const override { return false; }
-  void Write(std::string_view) override {}
-  std::string ReadAvailable() override { return {}; }
-  int Rows() override { return 25; }
-  void Suspend() override {}
-  void Resume() override {}
-};
 
 class LinuxPlatform : public Platform {
  public:
