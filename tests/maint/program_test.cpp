@@ -2,6 +2,8 @@
 // clock, its output going to a file. Finds the program through DUSTMARROW_BIN.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -76,6 +78,37 @@ Result RunProgram(const TempDir& directory, rlim_t file_size_limit = RLIM_INFINI
   return {status, logs.Read("out"), logs.Read("err")};
 }
 
+// Runs dustmaint in `directory` at a terminal, as a sysop starts it by hand: its output (and its
+// errors) are what the terminal received.
+Result RunAtTerminal(const TempDir& directory) {
+  const std::string program = ProgramPath().string();
+  int terminal = -1;
+  struct winsize size {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (::chdir(directory.Path().c_str()) != 0) ::_exit(126);
+    ::execl(program.c_str(), "dustmaint", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string out;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (pid > 0 && std::chrono::steady_clock::now() < give_up) {
+    struct pollfd input {
+      terminal, POLLIN, 0
+    };
+    if (::poll(&input, 1, 100) <= 0) continue;
+    char chunk[4096];
+    const ssize_t count = ::read(terminal, chunk, sizeof chunk);
+    if (count <= 0) break;  // the program has ended and the terminal hung up
+    out.append(chunk, static_cast<std::size_t>(count));
+  }
+  const int status = Finish(pid);
+  ::close(terminal);
+  return {status, out, ""};
+}
+
 CivilTime LocalToday() {
   return SystemClock().Now();
 }
@@ -144,11 +177,28 @@ TEST_F(Dustmaint, DoesTheNightsWorkOnItsDirectory) {
   FAIL() << "the date changed during both attempts";
 }
 
+// At a terminal the run clears the screen, shows each line in its colour, and leaves the
+// terminal's own colours at the end.
 TEST_F(Dustmaint, InAnEmptyDirectory) {
   TempDir dir;
-  const Result result = RunProgram(dir);
+  const Result result = RunAtTerminal(dir);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, NightOutput("", ""));
+  EXPECT_EQ(result.out,
+            "\x1b[2J\x1b[H\r\n"
+            "\r\n"
+            "\x1b[1;33;40m                   Dustmarrow Maint Program\r\n"
+            "\x1b[1;37;40m\r\n"
+            "\x1b[1;36;40m                     Packing Message Database\r\n"
+            "\r\n"
+            "\x1b[1;33;40m                     Checking for old Messages\r\n"
+            "\r\n"
+            "\x1b[1;32;40m                       Packing Player Database\r\n"
+            "\r\n"
+            "\x1b[1;36;40m          Checking for players who haven't logged on in 14 days\r\n"
+            "\r\n"
+            "\x1b[1;34;40m                Dustmarrow maintenance now complete......\r\n"
+            "\r\n"
+            "\x1b[0m");
   for (const char* name : {"player.dat", "mess.dat", "temp.dat", "temper.dat", "news.txt"}) {
     EXPECT_EQ(dir.Read(name), "") << name;
     EXPECT_TRUE(dir.Exists(name)) << name;
