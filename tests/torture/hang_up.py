@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """Hang-up torture: scripted visits of the built door, each cut off at a random moment.
 
-Run:  python3 tests/torture/hang_up.py [--visits 40] [--seed N] [--program build/bin/dustmarrow]
+Run:  python3 tests/torture/hang_up.py [--visits 40] [--seed N] [--line KIND] [--cut HOW]
+                                       [--program build/bin/dustmarrow]
 
 Every visit is a caller of a small town (some returning, some new) who logs on, goes to the bank
-and moves gold between his pocket and his account, and quits. The door runs as the board starts
-it, in a game directory shared by all the visits: either for a remote caller on a
-pseudo-terminal named as COM1, mirrored on the sysop's terminal (another pseudo-terminal), or
-as a local game on the sysop's terminal alone. At a random point, after a random answer and a
-random pause, the visit is cut off: the line hangs up (the caller's end of the pseudo-terminal
-closes; in a local game the sysop's terminal does), or the door is sent SIGHUP, SIGTERM or
-SIGQUIT. A few visits run to their end.
+and moves gold between his pocket and his account, and quits. The door runs as a board starts
+it, in a game directory shared by all the visits, in its own session with a pseudo-terminal as
+its controlling terminal, on one of four lines: a local game at the sysop's terminal; a remote
+caller on a pseudo-terminal named as COM1, mirrored on the sysop's terminal; a caller on standard
+input and output (--stdio), the terminal being his; or a caller on a connected socket handed
+down as descriptor 3 (--socket 3, telnet). At a random point, after a random answer and a random
+pause, the visit is cut off: the line hangs up (the caller's end of the line or socket closes; in
+a local game or on standard I/O the controlling terminal does), or the door is sent SIGHUP,
+SIGTERM or SIGQUIT. A few visits run to their end.
 
 Afterwards, for each visit:
 - lost: the caller's cowboy is not on disk as of his last completed action (the one in flight
@@ -32,6 +35,7 @@ import random
 import re
 import select
 import signal
+import socket
 import struct
 import sys
 import tempfile
@@ -45,6 +49,7 @@ CALLERS = ["Jesse Calloway", "Belle Starr", "Doc Holliday", "Sam Bass", "Pearl H
 ESCAPES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
 ENDED_WITHIN = 1.0
 CUTS = ["hang-up", "SIGHUP", "SIGTERM", "SIGQUIT"]
+LINES = ["local", "serial", "stdio", "socket"]
 
 
 def read_players(game):
@@ -80,46 +85,67 @@ def write_door_files(game, caller, minutes=60):
 
 
 class Visit:
-    """One run of the door, its terminals, and the answers it is given."""
+    """One run of the door, its terminals, and the answers it is given. `line` is where the
+    caller is: "local" (a local game at the sysop's terminal), "serial" (a pseudo-terminal named
+    as COM1), "stdio" (standard input and output are the caller's terminal, as a board that
+    forks a terminal for the door gives them) or "socket" (a connected socket handed down)."""
 
-    def __init__(self, program, game, caller, local):
-        self.local = local
+    def __init__(self, program, game, caller, line):
+        self.line = line
+        # The door's controlling terminal: the sysop's, or with "stdio" the caller's own.
         self.sysop_master, self.sysop_slave = pty.openpty()
         fcntl.ioctl(self.sysop_slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.sysop_mode = termios.tcgetattr(self.sysop_slave)
         os.set_blocking(self.sysop_master, False)
         self.line_master = None
-        arguments = [program, "LOCAL"]
+        handed_down = None
         environment = dict(os.environ, TERM="xterm")
-        if not local:
+        if line == "local":
+            arguments = [program, "LOCAL"]
+        elif line == "serial":
             self.line_master, line_slave = pty.openpty()
-            os.set_blocking(self.line_master, False)
             environment["DUSTMARROW_COM1"] = os.ttyname(line_slave)
             # The door opens the line by its name; this end must not hold it open.
             os.close(line_slave)
             arguments = [program, write_door_files(game, caller)]
+        elif line == "stdio":
+            arguments = [program, "--stdio", write_door_files(game, caller)]
+        else:
+            ours, handed_down = socket.socketpair()
+            self.line_master = ours.detach()
+            arguments = [program, "--socket", "3", write_door_files(game, caller)]
+        if self.line_master is not None:
+            os.set_blocking(self.line_master, False)
         self.stderr_path = os.path.join(game, "..", "stderr")
         stderr = os.open(self.stderr_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
         self.pid = os.fork()
         if self.pid == 0:
             # As a board starts a door: a session of its own whose controlling terminal is the
-            # sysop's, so that closing that terminal sends it SIGHUP.
+            # sysop's (or the caller's), so that closing that terminal sends it SIGHUP.
             try:
                 os.setsid()
                 fcntl.ioctl(self.sysop_slave, termios.TIOCSCTTY, 0)
                 os.dup2(self.sysop_slave, 0)
                 os.dup2(self.sysop_slave, 1)
                 os.dup2(stderr, 2)
+                if handed_down is not None:
+                    os.dup2(handed_down.fileno(), 3)
                 os.chdir(game)
                 os.execve(program, arguments, environment)
             finally:
                 os._exit(127)
         os.close(stderr)
+        if handed_down is not None:
+            handed_down.close()
         self.status = None
         self.text = b""  # what the player sees, without escape sequences, since the last answer
 
+    def terminal_closes(self):
+        """A hang-up closes the door's controlling terminal, rather than a line of its own."""
+        return self.line in ("local", "stdio")
+
     def player_fd(self):
-        return self.sysop_master if self.local else self.line_master
+        return self.sysop_master if self.terminal_closes() else self.line_master
 
     def pump(self, seconds):
         """Reads both terminals for up to `seconds`; the player's text is kept."""
@@ -154,7 +180,7 @@ class Visit:
 
     def cut(self, how):
         if how == "hang-up":
-            if self.local:
+            if self.terminal_closes():
                 os.close(self.sysop_master)
                 self.sysop_master = None
             else:
@@ -256,6 +282,8 @@ def main():
     parser.add_argument("--seed", type=int, default=int(time.time()))
     parser.add_argument("--cut", choices=CUTS, action="append",
                         help="only this way of cutting a visit off (may be repeated)")
+    parser.add_argument("--line", choices=LINES, action="append",
+                        help="only visits on this kind of line (may be repeated)")
     parser.add_argument("--program", default=os.path.join(ROOT, "build", "bin", "dustmarrow"))
     args = parser.parse_args()
     program = os.path.abspath(args.program)
@@ -274,7 +302,8 @@ def main():
         with open(os.path.join(game, "OPEN1.ASC"), "wb") as out:
             out.write(b"Dustmarrow\r\n")
         for number in range(1, args.visits + 1):
-            local = random.random() < 0.25
+            line = random.choice(args.line or LINES)
+            local = line == "local"
             caller = "Sysop" if local else random.choice(CALLERS)
             players, _ = read_players(game)
             # The local game's caller is "Sysop", stored with a blank last name.
@@ -283,7 +312,7 @@ def main():
             pause = random.choice([0.0, 0.0, 0.001, 0.01, 0.05, 0.2])
             how = random.choice(args.cut or CUTS)
             problems = []
-            visit = Visit(program, game, caller, local)
+            visit = Visit(program, game, caller, line)
             completed, in_flight, cut = play(visit, players, key, cut_at, pause, how, problems)
             cut_moment = time.monotonic()
             ended = visit.wait_end(ENDED_WITHIN if cut else 5.0)
@@ -293,7 +322,7 @@ def main():
             if not ended:
                 problems.append("still running, in " + open(f"/proc/{visit.pid}/wchan").read() +
                                 ", after showing %r" % visit.text[-80:])
-            restored = visit.local and cut and how == "hang-up" or \
+            restored = visit.terminal_closes() and cut and how == "hang-up" or \
                 termios.tcgetattr(visit.sysop_slave) == visit.sysop_mode
             stderr = visit.close()
             visits += 1
@@ -350,9 +379,8 @@ def main():
             lost += is_lost
 
             if problems:
-                mode = "local" if local else "remote"
                 where = f"{how} {cut_at:.2f} of the way" if cut_at is not None else "no cut"
-                print(f"visit {number} ({mode}, {key}, {where}, pause {pause}):", flush=True)
+                print(f"visit {number} ({line}, {key}, {where}, pause {pause}):", flush=True)
                 for problem in problems:
                     print("  " + problem, flush=True)
 
