@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "common/cp437.h"
 
 namespace dustmarrow {
 namespace {

@@ -1,0 +1,176 @@
+#include "common/cp437.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace dustmarrow {
+namespace {
+
+// The glyphs the PC's character generator shows for bytes 0 to 31; iconv maps these bytes to the
+// control characters instead.
+constexpr const char* kLowGlyphs[32] = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+};
+
+std::array<std::string, 256> BuildTable() {
+  std::array<std::string, 256> table;
+  for (int byte = 0; byte < 128; ++byte) table[byte] = std::string(1, static_cast<char>(byte));
+  for (int byte = 0; byte < 32; ++byte) table[byte] = kLowGlyphs[byte];
+  table[127] = "⌂";
+
+  iconv_t converter = iconv_open("UTF-8", "CP437");
+  for (int byte = 128; byte < 256; ++byte) {
+    std::string utf8 = "?";
+    if (converter != reinterpret_cast<iconv_t>(-1)) {
+      char in[1] = {static_cast<char>(byte)};
+      char out[8] = {};
+      char* in_ptr = in;
+      char* out_ptr = out;
+      std::size_t in_left = 1;
+      std::size_t out_left = sizeof out;
+      if (iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left) !=
+          static_cast<std::size_t>(-1)) {
+        utf8.assign(out, sizeof out - out_left);
+      }
+    }
+    table[byte] = utf8;
+  }
+  if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+  return table;
+}
+
+// The upper half of the table the other way round, sorted by code point for a binary search.
+using UpperHalf = std::array<std::pair<char32_t, unsigned char>, 128>;
+
+UpperHalf BuildUpperHalf() {
+  UpperHalf upper{};
+  std::size_t count = 0;
+  for (int byte = 128; byte < 256; ++byte) {
+    Utf8Decoder decoder;
+    std::optional<char32_t> code_point;
+    for (const char c : Cp437ToUtf8()[byte]) {
+      for (const Utf8Decoder::Piece& piece : decoder.Add(static_cast<unsigned char>(c))) {
+        if (!piece.malformed) code_point = piece.code_point;
+      }
+    }
+    // Without the system's table every byte reads "?", which must not type byte 255.
+    if (!code_point || *code_point < 0x80) continue;
+    upper[count++] = {*code_point, static_cast<unsigned char>(byte)};
+  }
+  // Unused entries stay at the end, above every code point.
+  for (std::size_t i = count; i < upper.size(); ++i) upper[i] = {0x110000, 0};
+  std::sort(upper.begin(), upper.end());
+  return upper;
+}
+
+}  // namespace
+
+const std::array<std::string, 256>& Cp437ToUtf8() {
+  static const std::array<std::string, 256> table = BuildTable();
+  return table;
+}
+
+bool IsScreenControl(unsigned char byte) {
+  switch (byte) {
+    case 7:
+    case 8:
+    case 10:
+    case 12:
+    case 13:
+    case 27:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void AppendUtf8Text(std::string_view cp437, std::string& out) {
+  const std::array<std::string, 256>& table = Cp437ToUtf8();
+  for (const char c : cp437) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Printable ASCII is the same in both; only the rest needs the table.
+    if ((byte >= 32 && byte < 127) || IsScreenControl(byte)) {
+      out += c;
+    } else {
+      out += table[byte];
+    }
+  }
+}
+
+std::optional<unsigned char> Cp437FromUnicode(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<unsigned char>(code_point);
+  static const UpperHalf upper = BuildUpperHalf();
+  const auto found = std::lower_bound(upper.begin(), upper.end(),
+                                      std::pair<char32_t, unsigned char>{code_point, 0});
+  if (found == upper.end() || found->first != code_point) return std::nullopt;
+  return found->second;
+}
+
+void Utf8Decoder::Reset() {
+  code_point_ = 0;
+  needed_ = 0;
+  lowest_ = 0x80;
+  highest_ = 0xBF;
+}
+
+void Utf8Decoder::Start(unsigned char byte, Pieces& pieces) {
+  if (byte < 0x80) {
+    pieces.piece[pieces.count++] = {false, byte};
+    return;
+  }
+  // The ranges of the second byte that keep out the overlong forms (after E0 and F0), the
+  // surrogates (after ED) and everything past U+10FFFF (after F4).
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    needed_ = 1;
+    code_point_ = byte & 0x1Fu;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    needed_ = 2;
+    code_point_ = byte & 0x0Fu;
+    if (byte == 0xE0) lowest_ = 0xA0;
+    if (byte == 0xED) highest_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    needed_ = 3;
+    code_point_ = byte & 0x07u;
+    if (byte == 0xF0) lowest_ = 0x90;
+    if (byte == 0xF4) highest_ = 0x8F;
+  } else {
+    // C0 and C1 could only begin overlong forms; F5 and above, code points past U+10FFFF; 80 to
+    // BF continue a character that never began.
+    pieces.piece[pieces.count++] = {true, 0};
+  }
+}
+
+Utf8Decoder::Pieces Utf8Decoder::Add(unsigned char byte) {
+  Pieces pieces;
+  if (needed_ == 0) {
+    Start(byte, pieces);
+    return pieces;
+  }
+  if (byte < lowest_ || byte > highest_) {
+    Reset();
+    pieces.piece[pieces.count++] = {true, 0};
+    Start(byte, pieces);
+    return pieces;
+  }
+  lowest_ = 0x80;
+  highest_ = 0xBF;
+  code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
+  if (--needed_ == 0) {
+    pieces.piece[pieces.count++] = {false, code_point_};
+    code_point_ = 0;
+  }
+  return pieces;
+}
+
+void Utf8ToCp437::Add(unsigned char byte, std::string& out) {
+  for (const Utf8Decoder::Piece& piece : decoder_.Add(byte)) {
+    const std::optional<unsigned char> cp437 =
+        piece.malformed ? std::nullopt : Cp437FromUnicode(piece.code_point);
+    out += cp437 ? static_cast<char>(*cp437) : '?';
+  }
+}
+
+}  // namespace dustmarrow
