@@ -1,5 +1,6 @@
 // Dates and times of day as the game writes them ("mm-dd-yyyy", "hh:mm:ss"), and the clock that
-// gives them. Both programs read the time only through `Clock`, so a test can set and advance it.
+// gives them. Both programs read the time only through `Clock`, so a test can set and advance it
+// (tests/support/fake_clock.h).
 #pragma once
 
 #include <cstdint>
@@ -46,20 +47,6 @@ class SystemClock : public Clock {
  public:
   std::int64_t EpochSeconds() override;
   CivilTime LocalTime(std::int64_t epoch_seconds) override;
-};
-
-// A clock that stands still until told to move; its local time is its own (no time zone).
-class FakeClock : public Clock {
- public:
-  explicit FakeClock(const CivilTime& start = {1989, 12, 21, 16, 34, 5});
-  std::int64_t EpochSeconds() override { return now_; }
-  CivilTime LocalTime(std::int64_t epoch_seconds) override;
-
-  void Set(const CivilTime& time);
-  void Advance(std::int64_t seconds) { now_ += seconds; }
-
- private:
-  std::int64_t now_ = 0;
 };
 
 }  // namespace dustmarrow

@@ -15,7 +15,7 @@ void Visit::CarrierCheck() {
   if (platform_.TakeTerminate()) SilentExit();
   const bool hung_up = platform_.TakeHangUp();
   if (platform_.TakeResize()) Local.Repaint();
-  if (LocalMode == 1) {
+  if (LocalMode) {
     // In a local game a hang-up means the sysop's own terminal went away.
     if (hung_up) SilentExit();
     return;
@@ -48,7 +48,7 @@ void Visit::TimeCheck() {
 void Visit::ShowNotice(const std::string& notice) {
   Local.Print(notice);
   Local.NewLine();
-  if (LocalMode == 0) SendToCaller(notice + "\r");
+  if (!LocalMode) SendToCaller(notice + "\r");
 }
 
 void Visit::TimeWarning() {
@@ -60,7 +60,7 @@ void Visit::TimeWarning() {
   Local.Print(text);
   Local.NewLine();
   LastWarnedMinute = minutes;
-  if (LocalMode == 0) SendToCaller(text + "\n\a");
+  if (!LocalMode) SendToCaller(text + "\n\a");
   SendLine();
 }
 

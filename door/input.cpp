@@ -24,7 +24,7 @@ void Visit::ReadLine() {
       CarrierCheck();
       PollKeyboard();
       std::optional<unsigned char> typed = NextLocalKey();
-      if (!typed && LocalMode == 0 && Port) typed = Port->Receive();
+      if (!typed && !LocalMode && Port) typed = Port->Receive();
       if (!typed) {
         WaitForInput();
         continue;
@@ -43,7 +43,7 @@ void Visit::ReadLine() {
       if (!InputText.empty()) {
         InputText.pop_back();
         Local.Print(LocalErase);
-        if (LocalMode == 0) SendToCaller(RemoteErase);
+        if (!LocalMode) SendToCaller(RemoteErase);
       }
       continue;
     }

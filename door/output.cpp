@@ -11,7 +11,7 @@ void Visit::SendText(int colour) {
   AnsiPrefix = ColourTable.Colour[colour & 15];
   Local.Print(OutText);
   CarrierCheck();
-  if (LocalMode == 0) SendToCaller(AnsiPrefix + OutText);
+  if (!LocalMode) SendToCaller(AnsiPrefix + OutText);
   OutText.clear();
   AnsiPrefix.clear();
 }
@@ -21,7 +21,7 @@ void Visit::SendLine() {
   if (NoNewline) {
     NoNewline = false;
     Local.Print(OutText);
-    if (LocalMode == 0) {
+    if (!LocalMode) {
       SendToCaller(AnsiPrefix);
       AnsiPrefix.clear();
       SendToCaller(OutText);
@@ -32,7 +32,7 @@ void Visit::SendLine() {
     ++LineCount;
     Local.Print(OutText);
     Local.NewLine();
-    if (LocalMode == 0) {
+    if (!LocalMode) {
       SendToCaller(AnsiPrefix + OutText + "\r\n");
       AnsiPrefix.clear();
       CarrierCheck();
@@ -83,7 +83,7 @@ void Visit::ClearScreen() {
   AnsiPrefix = ColourTable.Clear;
   Local.Print(OutText);
   CarrierCheck();
-  if (LocalMode == 0) SendToCaller(AnsiPrefix + OutText);
+  if (!LocalMode) SendToCaller(AnsiPrefix + OutText);
   OutText.clear();
   AnsiPrefix.clear();
   Local.ClearWindow();

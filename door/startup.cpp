@@ -67,7 +67,7 @@ bool Visit::StartUp(std::string_view command_line) {
   armed_ = true;
 
   if (Upper(argument) == "LOCAL") {
-    LocalMode = 1;
+    LocalMode = true;
     CallerName = "Sysop";
     SpeedText = "Local";
     MinutesLeft = "999";
@@ -95,7 +95,7 @@ void Visit::ReadDoorFiles(std::string_view door_info_path) {
   MinutesLeft = LineOf(DropLines, 5);
   GraphicsMode = LineOf(DropLines, 6);
   if (LineOf(DropLines, 28) == "LOCAL") {
-    LocalMode = 1;
+    LocalMode = true;
     SpeedText = "Local";
     return;
   }

@@ -4,10 +4,10 @@
 // and what the caller types is shown on the sysop's screen only through the local screen, which
 // turns every control byte into a glyph, so that no sequence of the caller's can make the sysop's
 // terminal answer into its own keyboard.
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "door/holding_line.h"
 #include "door/visit.h"
 
 namespace dustmarrow {
@@ -18,48 +18,6 @@ constexpr unsigned char kEscape = 27;
 
 bool IsErase(unsigned char key) {
   return key == 8 || key == 127;
-}
-
-// The caller's line while the door is not listening to him (the sysop reads the credits). The
-// bytes he types meanwhile are taken off the line, so that waiting for the sysop's Enter is not
-// woken by them again and again, and handed out afterwards in order, as if they had waited on the
-// line. Like a serial port's receive buffer it holds so much and drops the rest.
-class HoldingLine : public CallerLine {
- public:
-  static constexpr std::size_t kCapacity = 4096;
-
-  explicit HoldingLine(std::unique_ptr<CallerLine> line) : line_(std::move(line)) {}
-
-  void Hold() {
-    while (const std::optional<unsigned char> byte = line_->Receive()) {
-      if (held_.size() < kCapacity) held_ += static_cast<char>(*byte);
-    }
-  }
-
-  void Send(std::string_view bytes) override { line_->Send(bytes); }
-  std::optional<unsigned char> Receive() override {
-    if (held_.empty()) return line_->Receive();
-    const auto byte = static_cast<unsigned char>(held_.front());
-    held_.erase(0, 1);
-    return byte;
-  }
-  bool CarrierDetect() override { return line_->CarrierDetect(); }
-  void RaiseDtr() override { line_->RaiseDtr(); }
-  void Close() override { line_->Close(); }
-
- private:
-  std::unique_ptr<CallerLine> line_;
-  std::string held_;
-};
-
-// The caller's line behind a HoldingLine, put there the first time; nothing without a line.
-HoldingLine* Holding(std::unique_ptr<CallerLine>& port) {
-  if (!port) return nullptr;
-  if (auto* holding = dynamic_cast<HoldingLine*>(port.get())) return holding;
-  auto holding = std::make_unique<HoldingLine>(std::move(port));
-  HoldingLine* held = holding.get();
-  port = std::move(holding);
-  return held;
 }
 
 // One line of the credits box: three blanks, the sides, 62 columns inside.
@@ -118,7 +76,7 @@ void Visit::RunSysopKey(SysopKey key) {
       return SysopReturn();
     case SysopKey::kF7:
       // The chat needs a caller on the line; in a local game F7 is not trapped at all.
-      if (LocalMode == 0) SysopChat();
+      if (!LocalMode) SysopChat();
       return;
     case SysopKey::kF2:
       return SysopCredits();

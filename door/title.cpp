@@ -26,17 +26,16 @@ void OpeningScreen(Visit& v) {
     TextReader picture(v.InstallFile("OPEN1.ANS"));
     while (picture.ReadLine(line)) {
       v.Local.WriteAnsiLine(line);
-      if (v.LocalMode == 0) v.SendToCaller(line + "\r\n\r");
+      if (!v.LocalMode) v.SendToCaller(line + "\r\n\r");
     }
     v.Local.EndAnsiPicture();
   } else if (v.GraphicsMode == "MONO") {
     v.Line();
-    v.LineCount = 0;
+    v.NewPage();
     TextReader picture(v.InstallFile("OPEN1.ASC"));
     while (picture.ReadLine(line)) {
-      v.OutText = line;
-      v.LineCount = 0;  // the picture is never broken by the More prompt
-      v.SendLine();
+      v.NewPage();  // the picture is never broken by the More prompt
+      v.Line(line);
     }
     v.Line();
   }

@@ -62,7 +62,7 @@ std::string Visit::Choice() const {
 }
 
 void Visit::SendToCaller(std::string_view bytes) {
-  if (LocalMode != 0 || !Port || bytes.empty()) return;
+  if (LocalMode || !Port || bytes.empty()) return;
   Port->Send(bytes);
 }
 

@@ -53,7 +53,7 @@ class Visit {
 
   std::string ProductName = "Dustmarrow";
   std::string VersionText = "v1.0a";
-  int LocalMode = 0;
+  bool LocalMode = false;  // nothing goes to the caller's line
   std::string CallerName;
   std::string SpeedText;
   std::string BbsName;
@@ -85,12 +85,8 @@ class Visit {
   std::filesystem::path InstallFile(std::string_view name) const;
 
   // ---- Output ----
-  std::string OutText;
-  std::string AnsiPrefix;
-  int LineCount = 0;
-  bool NoNewline = false;
-  bool NonStop = false;
-
+  // The layer's own state (the pending piece, the line count, the pager) is private: screens
+  // speak in the pieces below.
   void SendText(int colour);
   void SendLine();
   void ClearScreen();
@@ -103,6 +99,13 @@ class Visit {
   void BlankLines(int count);
   const std::string& Answer(int colour);  // an empty piece in colour N, then ReadLine
   std::string Choice() const;             // the upper-cased last character of InputText
+
+  // The More prompt counts from here, as after a question: a screen that starts a new page of its
+  // own is never broken by a count left from the screen before.
+  void NewPage() { LineCount = 0; }
+  int LinesOnPage() const { return LineCount; }
+  // The caller answered "c" at the More prompt: it is not shown again in this visit.
+  bool PagingOff() const { return NonStop; }
 
   // ---- Input ----
   std::string InputText;
@@ -140,7 +143,7 @@ class Visit {
 
   // Per-visit game values.
   int RobAllowance = 0;
-  std::string ExpertMode = "N";
+  bool ExpertMode = false;  // the menu is drawn only when asked for
 
   // ---- Sysop console ----
   LocalScreen Local;
@@ -169,7 +172,8 @@ class Visit {
   // local game or before the port is open.
   void SendToCaller(std::string_view bytes);
 
-  Platform& Machine() { return platform_; }
+  // The random source of the visit, seeded at start-up.
+  RandomSource& Random() { return platform_.Random(); }
 
  private:
   void Echo(std::string_view bytes);
@@ -179,6 +183,13 @@ class Visit {
   void ReadDoorFiles(std::string_view door_info_path);
   void OpenPort(const std::string& port_speed);
   void WaitForInput();
+
+  // The output layer.
+  std::string OutText;     // the pending piece; every output routine empties it once sent
+  std::string AnsiPrefix;  // the colour or clear sequence sent to the caller ahead of it
+  int LineCount = 0;       // lines ended since the last question, for the More prompt
+  bool NoNewline = false;  // once: the next SendLine ends no line (the prompt of ReadLine)
+  bool NonStop = false;
 
   Platform& platform_;
   std::filesystem::path directory_;

@@ -59,7 +59,7 @@ void BribeIndians(Visit& v) {
   v.BlankLines(2);
   v.Send("  How much gold do you offer? ", 15);
   v.Answer(12);
-  const int price = RandomWhole(v.Machine().Random(), kHighestPrice + 1);
+  const int price = RandomWhole(v.Random(), kHighestPrice + 1);
   // The offer is a 16-bit whole number; the checks look at the number as typed, so that one
   // beyond that range meets the refusal its size deserves instead of wrapping.
   const double offer = RoundHalfEven(ReadNumber(v.InputText));

@@ -56,7 +56,7 @@ void Casino(Visit& v) {
   v.Answer(12);
   // Any number is taken; one outside 1 to 50, or beyond 16 bits, simply cannot win.
   const double guess = RoundHalfEven(ReadNumber(v.InputText));
-  const int house = HouseNumber(v.Machine().Random());
+  const int house = HouseNumber(v.Random());
 
   if (guess != house) {
     v.Send("                       It Looks Like You Lost!!", 12);

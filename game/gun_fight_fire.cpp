@@ -77,7 +77,7 @@ void ShowAttackerShot(Visit& v, double damage) {
     v.SendLine();
     return;
   }
-  const AttackerHit& hit = kAttackerHits[RandomWhole(v.Machine().Random(), 7)];
+  const AttackerHit& hit = kAttackerHits[RandomWhole(v.Random(), 7)];
   v.Send(hit.first + OpponentName(v), 12);
   v.Send(hit.location, 12);
   v.Send(AmountText(damage), 12);
@@ -95,7 +95,7 @@ void ShowOpponentShot(Visit& v, double damage) {
     v.SendLine();
     return;
   }
-  const char* location = kOpponentHits[RandomWhole(v.Machine().Random(), 7)];
+  const char* location = kOpponentHits[RandomWhole(v.Random(), 7)];
   v.Send("          " + OpponentName(v), 12);
   v.Send(location, 12);
   v.Send(AmountText(damage), 12);
@@ -117,7 +117,7 @@ bool FightOn(Visit& v) {
 }
 
 bool DuelWon(Visit& v) {
-  RandomSource& random = v.Machine().Random();
+  RandomSource& random = v.Random();
   const double range = static_cast<double>(v.CurrentPlayer.Quickness) + 1;
   const double a = Roll(random, range);
   const double b = Roll(random, range);
@@ -203,7 +203,7 @@ bool FightRound(Visit& v, Fight& fight) {
   const Gunman attacker = GunmanOf(me);
   const Gunman opponent = GunmanOf(him);
   const double z = fight.EvenQuickness ? 0 : opponent.Quickness;
-  RandomSource& random = v.Machine().Random();
+  RandomSource& random = v.Random();
   const double a = Roll(random, attacker.Quickness + attacker.GunStrength + 1) + fight.RageBonus;
   const double b = Roll(random, attacker.Quickness + attacker.GunStrength + 1) - fight.RageBonus;
   const double c = Roll(random, opponent.Quickness + opponent.GunStrength + 1) + 1;
@@ -261,7 +261,7 @@ void DuelShot(Visit& v, Fight& fight) {
   v.BlankLines(2);
   const bool won = DuelWon(v);
   v.BlankLines(2);
-  const int k = RandomWhole(v.Machine().Random(), 4);
+  const int k = RandomWhole(v.Random(), 4);
   if (!won) {
     v.Send(kLostDuel[k], 12);
     v.SendLine();

@@ -148,7 +148,7 @@ void RunAway(Visit& v, Fight& fight) {
   WorkingPlayer& me = v.CurrentPlayer;
   v.ClearScreen();
   v.Line(" ");
-  const int w = RandomWhole(v.Machine().Random(), 11);
+  const int w = RandomWhole(v.Random(), 11);
   if (w > 5) {
     v.Send(" You Ran off safely!!! ", 15);
     v.SendLine();

@@ -85,7 +85,7 @@ void DrawMenu(Visit& v) {
   v.ClearScreen();
   DrawTitle(v);
   for (const Command& command : kCommands) {
-    if (command.new_page) v.LineCount = 0;
+    if (command.new_page) v.NewPage();
     ChoiceLine(v, "                [", std::string(1, command.key), command.rest, 12, 9);
   }
   v.Line();
@@ -103,7 +103,7 @@ const Command* CommandFor(char key) {
 void MainMenu(Visit& v) {
   bool redraw = false;
   for (;;) {
-    if (v.ExpertMode != "Y" || redraw) DrawMenu(v);
+    if (!v.ExpertMode || redraw) DrawMenu(v);
     redraw = false;
     v.Send(" Command? ", 15);
     v.Answer(12);
@@ -122,17 +122,17 @@ void MainMenu(Visit& v) {
 
 void ToggleExpert(Visit& v) {
   v.Line();
-  if (v.ExpertMode == "N") {
+  if (!v.ExpertMode) {
     v.Line();
     v.Send(" Turning Xpert Mode On! ", 15);
     v.SendLine();
     v.Line();
-    v.ExpertMode = "Y";
-  } else if (v.ExpertMode == "Y") {
+    v.ExpertMode = true;
+  } else {
     v.Line();
     v.Send(" Turning Xpert Mode Off ", 15);
     v.SendLine();
-    v.ExpertMode = "N";
+    v.ExpertMode = false;
     v.Line();
   }
 }

@@ -74,7 +74,7 @@ void RobBank(Visit& v) {
   v.Send("            They immediatly put their hands up in the air! ", 9);
   v.BlankLines(2);
 
-  RandomSource& random = v.Machine().Random();
+  RandomSource& random = v.Random();
   const int sheriff = RandomWhole(random, 51);
   const int loot = RandomWhole(random, kMostLoot + 1);
   if (sheriff <= kCaughtAtMost) Jail(v);

@@ -16,7 +16,7 @@ void GameSequence(Visit& v) {
   LogOn(v);
   DeliverMail(v);
   v.RobAllowance = 1;
-  v.ExpertMode = "N";
+  v.ExpertMode = false;
   AppendNews(v.GameDirectory(),
              v.Today() + " " + v.TimeNow() + " " + std::string(Trim(v.CurrentPlayer.CowboyFirst)) +
                  " " + std::string(Trim(v.CurrentPlayer.CowboyLast)) + " Logged On.... ");

@@ -1,6 +1,6 @@
 // The caller's line on a serial device (a UART, a USB modem) or on a pseudo-terminal standing in
-// for one. Private to the platform library; the tests reach in to find a UART under a made-up
-// device tree and to shorten how long a send may stall.
+// for one. Private to the platform library; the tests reach in to shorten how long a send may
+// stall.
 #pragma once
 
 #include <termios.h>
@@ -24,18 +24,6 @@ struct LineWatch {
 // The termios constant for a speed in bits per second; nothing for a speed that has none (B0,
 // which would hang the line up, included).
 std::optional<speed_t> SpeedConstant(long speed);
-
-// The number n of the /dev/ttySn whose UART has its registers at `base` (0x3F8 for the first
-// port), as the kernel describes its serial ports under `sysfs_tty` (normally /sys/class/tty).
-// Where that description is missing, the device itself is asked under `devices` (normally /dev).
-// Nothing when no such UART exists.
-std::optional<int> FindUartAt(unsigned long base, const std::filesystem::path& sysfs_tty,
-                              const std::filesystem::path& devices);
-
-// The device file a request opens: the one named by DUSTMARROW_COMn for port n, else the serial
-// device whose UART sits at the request's register addresses, else /dev/ttyS(n-1). Throws
-// FileError(ENODEV) for a name that is not COM1 to COM4.
-std::string SerialDevicePath(const PortRequest& request);
 
 struct SerialLineOptions {
   // How long Send waits for the device to take more bytes before it gives up; 0 for a limit

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/random.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/scripted_random.h"
 
 namespace dustmarrow {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_platform.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/visit_harness.h"
 
 namespace dustmarrow {

@@ -57,7 +57,7 @@ TEST_F(OutputTest, PiecesCarryTheirColourAndEmptyPiecesStillSendIt) {
     v.Line("whole line");
   }));
   EXPECT_EQ(h.Caller(), std::string(kRed) + "Gold" + kBlue + kGreen + " 100\r\nwhole line\r\n");
-  EXPECT_EQ(h.visit->LineCount, 2);
+  EXPECT_EQ(h.visit->LinesOnPage(), 2);
 }
 
 TEST_F(OutputTest, APlainCallerGetsTheSameTextWithoutEscapes) {
@@ -95,7 +95,7 @@ TEST_F(OutputTest, TheTwentyThirdLineBringsTheMorePrompt) {
                              "y" + kRed + "/" + kBlue + "n" + kRed + "/" + kBlue + "c" + kRed +
                              "] \r\n" + kGreen + "y\r\n";
   EXPECT_NE(h.Caller().find(prompt), std::string::npos) << h.Caller();
-  EXPECT_EQ(h.visit->LineCount, 0);
+  EXPECT_EQ(h.visit->LinesOnPage(), 0);
 }
 
 TEST_F(OutputTest, MorePromptAnswers) {
@@ -126,7 +126,7 @@ TEST_F(OutputTest, MorePromptAnswers) {
       ++prompts;
     }
     EXPECT_EQ(prompts, c.prompts) << c.typed;
-    EXPECT_EQ(run.visit->NonStop, c.non_stop) << c.typed;
+    EXPECT_EQ(run.visit->PagingOff(), c.non_stop) << c.typed;
   }
 }
 

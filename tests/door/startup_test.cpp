@@ -28,7 +28,7 @@ TEST(StartUp, LocalInAnyCaseStartsALocalGame) {
     VisitHarness h;
     ASSERT_TRUE(h.Start(command)) << command;
     const Visit& v = *h.visit;
-    EXPECT_EQ(v.LocalMode, 1);
+    EXPECT_TRUE(v.LocalMode);
     EXPECT_EQ(v.CallerName, "Sysop");
     EXPECT_EQ(v.BbsName, "Boothollow");
     EXPECT_EQ(v.SpeedText, "Local");
@@ -49,7 +49,7 @@ TEST(StartUp, ADropFileSaysLocalForTheBoardsOwnKeyboard) {
   drop.minutes = "30";
   ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop, "Dry Gulch")));
   const Visit& v = *h.visit;
-  EXPECT_EQ(v.LocalMode, 1);
+  EXPECT_TRUE(v.LocalMode);
   EXPECT_EQ(v.CallerName, "John Smith");
   EXPECT_EQ(v.BbsName, "Dry Gulch");
   EXPECT_EQ(v.SpeedText, "Local");
@@ -96,7 +96,7 @@ TEST(StartUp, PortSettingsAndSpeeds) {
     EXPECT_EQ(opened.ModemControlPort, c.control) << c.settings;
     EXPECT_EQ(opened.ModemStatusPort, c.status) << c.settings;
     EXPECT_EQ(h.visit->SpeedText, c.speed_text) << c.settings;
-    EXPECT_EQ(h.visit->LocalMode, 0);
+    EXPECT_FALSE(h.visit->LocalMode);
   }
 }
 

@@ -190,15 +190,14 @@ TEST_F(SysopTest, AChatRestoresThePendingPiece) {
   h.platform.terminal.Type(kF7);
   SysopPresses(1, kEscape);
   ASSERT_TRUE(h.Play([](Visit& v) {
-    v.OutText = "pending piece";
-    v.SendText(12);
+    v.Send("pending piece", 12);
+    v.SendLine();
   }));
   // The piece goes out once, with a line end, after the chat; the interrupted SendText then
-  // finds nothing pending and sends only its colour.
+  // finds nothing pending and sends only its colour, and the line end after it is a bare one.
   EXPECT_EQ(Count(h.Caller(), "pending piece"), 1);
-  const std::string tail = "Sysop CHAT Deactivated...\r\n\r\npending piece\r\n" + kRed;
+  const std::string tail = "Sysop CHAT Deactivated...\r\n\r\npending piece\r\n" + kRed + "\r\n";
   EXPECT_EQ(h.Caller().substr(h.Caller().size() - tail.size()), tail);
-  EXPECT_EQ(h.visit->OutText, "");
 }
 
 TEST_F(SysopTest, TimeGivenDuringAChatStillCounts) {

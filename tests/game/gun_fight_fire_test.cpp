@@ -73,7 +73,7 @@ class RoundTest : public GunFightTest {
   // Plays one round that leaves both standing; what the caller saw of it.
   std::string Round(Fight& fight) {
     h.ClearCaller();
-    h.visit->LineCount = 0;  // as the question between rounds leaves it
+    h.visit->NewPage();  // as the question between rounds leaves it
     bool standing = false;
     EXPECT_TRUE(h.Play([&](Visit& v) { standing = FightRound(v, fight); }));
     EXPECT_TRUE(standing);

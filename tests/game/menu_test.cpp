@@ -158,7 +158,11 @@ TEST_F(MenuTest, TheLastCharacterOfTheLinePicksTheScreenInAnyCase) {
 
 TEST_F(MenuTest, AMenuAfterALongScreenIsNeverBrokenByMore) {
   Start();
-  h.visit->LineCount = 15;  // a screen that ended without a question
+  // A screen that ended without a question, 15 lines into its page.
+  ASSERT_TRUE(h.Play([](Visit& v) {
+    for (int i = 0; i < 15; ++i) v.Line("line");
+  }));
+  ASSERT_EQ(h.visit->LinesOnPage(), 15);
   PlayMenu("q\ry\r");
   EXPECT_EQ(h.Caller().find("More"), std::string::npos);
 }

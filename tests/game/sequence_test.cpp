@@ -34,7 +34,7 @@ class SequenceTest : public ::testing::Test {
     drop.graphics = "MONO";
     ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop)));
     h.ClearCaller();
-    h.visit->ExpertMode = "Y";  // the sequence must start every visit out of expert mode
+    h.visit->ExpertMode = true;  // the sequence must start every visit out of expert mode
     h.Type(keys);
     EXPECT_FALSE(h.Play([](dustmarrow::Visit& v) { GameSequence(v); }));
     EXPECT_EQ(h.status, 0);
@@ -72,7 +72,7 @@ TEST_F(SequenceTest, TheFirstCowboyEnrolsReadsThePaperAndQuits) {
   EXPECT_EQ(h.Players().size(), 1u);
   EXPECT_EQ(h.Players()[0].LastOn, "12-21-1989");
   EXPECT_EQ(h.visit->RobAllowance, 1);
-  EXPECT_EQ(h.visit->ExpertMode, "N");
+  EXPECT_FALSE(h.visit->ExpertMode);
 }
 
 TEST_F(SequenceTest, TheLogOnLineTrimsTheCowboyNames) {

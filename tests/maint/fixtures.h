@@ -14,6 +14,7 @@
 #include "common/random.h"
 #include "maint/console.h"
 #include "maint/run.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace dustmarrow::testing {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "common/errors.h"
-#include "platform/fake_platform.h"
 #include "platform/linux_platform.h"
 #include "platform/linux_shell.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace dustmarrow {

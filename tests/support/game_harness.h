@@ -59,7 +59,7 @@ class GameHarness : public VisitHarness {
     if (!Start(command_line)) return false;
     visit->LoadCurrent(visit->Players->ReadPlayer(n), n);
     visit->RobAllowance = 1;
-    visit->ExpertMode = "N";
+    visit->ExpertMode = false;
     ClearCaller();
     platform.terminal.output.clear();
     return true;
@@ -67,7 +67,7 @@ class GameHarness : public VisitHarness {
 
   // What the player needs to type; a local game reads the keyboard, a remote one the line.
   void Type(const std::string& keys) {
-    if (visit && visit->LocalMode == 0) {
+    if (visit && !visit->LocalMode) {
       platform.CallerTypes(keys);
     } else {
       platform.terminal.Type(keys);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "door/visit.h"
-#include "platform/fake_platform.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace dustmarrow::testing {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/fake_clock.h"
 
 namespace dustmarrow {
 
@@ -77,10 +78,10 @@ class FakePlatform : public Platform {
   BasicRandom basic_random;
   RandomSource* random = &basic_random;
   FakeLineRecord line;
-  std::vector<PortRequest> opened;  // every OpenLine asked for
+  std::vector<PortRequest> opened;        // every OpenLine asked for
   std::vector<LineRequest> opened_lines;  // every OpenCallerLine asked for
-  std::optional<int> open_error;    // errno OpenLine fails with
-  bool open_port_error = false;     // OpenLine throws PortError
+  std::optional<int> open_error;          // errno OpenLine fails with
+  bool open_port_error = false;           // OpenLine throws PortError
   int seeded = 0;
   int shells = 0;
   std::function<void()> shell_action;  // what happens while the sysop is in the shell
