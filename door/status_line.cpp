@@ -12,6 +12,9 @@ namespace {
 // status row and all, up into the print window: it loses its leading blank first, then whatever
 // still does not fit.
 constexpr std::size_t kMinutesFieldWidth = 5;
+// The caller's character set, when the sysop asked for other than code page 437, between the
+// speed (at most "(Local)", columns 60 to 66) and the minutes.
+constexpr int kCharsetColumn = 69;
 
 std::string MinutesField(std::string text) {
   if (text.size() > kMinutesFieldWidth && text.front() == ' ') text.erase(0, 1);
@@ -44,6 +47,10 @@ void Visit::StatusLine() {
   Local.Print(title);
   Local.TabTo(60);
   Local.Print("(" + SpeedText + ")");
+  if (!CharsetShown.empty()) {
+    Local.TabTo(kCharsetColumn);
+    Local.Print(CharsetShown);
+  }
   Local.TabTo(76);
   const std::string field = MinutesField(minutes);
   Local.Print(field.size() < kMinutesFieldWidth ? field + " " : field);
@@ -67,7 +74,15 @@ void Visit::StatusLine() {
   }
   Local.SetWindow(1, 23);
 
-  SendText(14);
+  if (CallerCharset == Charset::kUtf8) {
+    // A UTF-8 terminal may take the form feed for a line feed; the clear sequence has cleared and
+    // homed it already. The sysop's screen still clears on it.
+    OutText.clear();
+    SendText(14);
+    Local.Print("\x0c");
+  } else {
+    SendText(14);
+  }
   OutText.clear();
   SendLine();
   Local.Locate(1, 1);

@@ -21,6 +21,7 @@
 #include "common/mail.h"
 #include "common/numbers.h"
 #include "common/player.h"
+#include "door/charset_line.h"
 #include "door/keys.h"
 #include "door/local_screen.h"
 #include "platform/platform.h"
@@ -76,6 +77,14 @@ class Visit {
   std::optional<PlayerFile> Players;
   std::optional<RecordFile> Mail;
   std::unique_ptr<CallerLine> Port;
+
+  // ---- The caller's character set ----
+  // As the sysop asked for it; start-up settles it for a remote caller before the title screen.
+  Charset CharsetOption = Charset::kCp437;
+  // What the caller's line carries: kCp437, the bytes as the game writes them, or kUtf8.
+  Charset CallerCharset = Charset::kCp437;
+  // The status row's word for it when the sysop asked for other than code page 437.
+  std::string CharsetShown;
 
   const std::filesystem::path& GameDirectory() const { return directory_; }
   // A file of the game directory.
@@ -182,6 +191,8 @@ class Visit {
   [[noreturn]] void CloseAndEnd(int status);
   void ReadDoorFiles(std::string_view door_info_path);
   void OpenPort(const std::string& port_speed);
+  void SettleCharset();
+  Charset ProbeCharset(std::string& unread);
   void WaitForInput();
 
   // The output layer.
