@@ -1,18 +1,29 @@
 #include "common/cp437.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <utility>
 
 namespace dustmarrow {
 namespace {
 
-// The glyphs the PC's character generator shows for bytes 0 to 31; iconv maps these bytes to the
-// control characters instead.
+// The glyphs the PC's character generator shows for bytes 0 to 31.
 constexpr const char* kLowGlyphs[32] = {
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+};
+
+// Bytes 128 to 255, as the code page has them. Written out rather than asked of iconv, so that
+// the door's start reads no converter modules from disk and shows the same on a system that
+// has none installed.
+constexpr const char* kHighGlyphs[128] = {
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
 };
 
 std::array<std::string, 256> BuildTable() {
@@ -20,25 +31,7 @@ std::array<std::string, 256> BuildTable() {
   for (int byte = 0; byte < 128; ++byte) table[byte] = std::string(1, static_cast<char>(byte));
   for (int byte = 0; byte < 32; ++byte) table[byte] = kLowGlyphs[byte];
   table[127] = "⌂";
-
-  iconv_t converter = iconv_open("UTF-8", "CP437");
-  for (int byte = 128; byte < 256; ++byte) {
-    std::string utf8 = "?";
-    if (converter != reinterpret_cast<iconv_t>(-1)) {
-      char in[1] = {static_cast<char>(byte)};
-      char out[8] = {};
-      char* in_ptr = in;
-      char* out_ptr = out;
-      std::size_t in_left = 1;
-      std::size_t out_left = sizeof out;
-      if (iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left) !=
-          static_cast<std::size_t>(-1)) {
-        utf8.assign(out, sizeof out - out_left);
-      }
-    }
-    table[byte] = utf8;
-  }
-  if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+  for (int byte = 128; byte < 256; ++byte) table[byte] = kHighGlyphs[byte - 128];
   return table;
 }
 
@@ -47,21 +40,16 @@ using UpperHalf = std::array<std::pair<char32_t, unsigned char>, 128>;
 
 UpperHalf BuildUpperHalf() {
   UpperHalf upper{};
-  std::size_t count = 0;
   for (int byte = 128; byte < 256; ++byte) {
     Utf8Decoder decoder;
-    std::optional<char32_t> code_point;
+    char32_t code_point = 0;
     for (const char c : Cp437ToUtf8()[byte]) {
       for (const Utf8Decoder::Piece& piece : decoder.Add(static_cast<unsigned char>(c))) {
-        if (!piece.malformed) code_point = piece.code_point;
+        code_point = piece.code_point;
       }
     }
-    // Without the system's table every byte reads "?", which must not type byte 255.
-    if (!code_point || *code_point < 0x80) continue;
-    upper[count++] = {*code_point, static_cast<unsigned char>(byte)};
+    upper[byte - 128] = {code_point, static_cast<unsigned char>(byte)};
   }
-  // Unused entries stay at the end, above every code point.
-  for (std::size_t i = count; i < upper.size(); ++i) upper[i] = {0x110000, 0};
   std::sort(upper.begin(), upper.end());
   return upper;
 }

@@ -11,18 +11,20 @@
 
 namespace dustmarrow {
 
-void Visit::CarrierCheck() {
+void Visit::SignalCheck() {
   if (platform_.TakeTerminate()) SilentExit();
-  const bool hung_up = platform_.TakeHangUp();
   if (platform_.TakeResize()) Local.Repaint();
-  if (LocalMode) {
-    // In a local game a hang-up means the sysop's own terminal went away.
-    if (hung_up) SilentExit();
-    return;
-  }
-  if (!Port) return;  // the port is not open yet: nothing to lose
-  if (!hung_up && Port->CarrierDetect()) return;
-  CarrierLost();
+  if (!platform_.TakeHangUp()) return;
+  // In a local game a hang-up means the sysop's own terminal went away.
+  if (LocalMode) SilentExit();
+  if (Port) CarrierLost();
+  // Remote, but the port is not open yet: nothing to lose.
+}
+
+void Visit::CarrierCheck() {
+  SignalCheck();
+  if (LocalMode || !Port) return;
+  if (!Port->CarrierDetect()) CarrierLost();
 }
 
 void Visit::CarrierLost() {

@@ -1,18 +1,24 @@
 // ReadLine, the door's only way to read what the caller (or the sysop) types: one line with echo
 // on both screens, erasing, answers stacked with ";", and the five-minute inactivity limit.
 #include <algorithm>
+#include <string>
 
 #include "door/visit.h"
 
 namespace dustmarrow {
+namespace {
+
+constexpr int kIdleMinutes = 5;
+
+}  // namespace
 
 void Visit::ReadLine() {
   NoNewline = true;
   SendLine();
   InputText.clear();
   LineCount = 0;
-  IdleMinutes = "5";
-  IdleDeadline = SecondsOfDay() + 5 * 60;
+  IdleMinutes = std::to_string(kIdleMinutes);
+  IdleDeadline = SecondsOfDay() + kIdleMinutes * 60;
 
   for (;;) {
     if (SecondsOfDay() > IdleDeadline) InactivityExit();

@@ -65,10 +65,29 @@ void LocalScreen::Start() {
 }
 
 void LocalScreen::Finish() {
-  Emit("\x1b[r\x1b[0m\x1b[?25h");
+  // The terminal's way back to its normal mode resets the scroll region, the colours and the
+  // cursor's visibility, and the scroll region's reset homes the cursor: the cursor is placed after
+  // it, once, so that the shell's prompt comes below the door's last screen instead of over it.
+  terminal_.Suspend();
+  const int below = RowBelowWritten();
   char text[48];
-  std::snprintf(text, sizeof text, "\x1b[%d;1H\r\n", PhysicalRow(kRows));
+  if (below > kRows) {
+    // Below the status rows: a fresh line at the foot of the screen.
+    std::snprintf(text, sizeof text, "\x1b[%d;1H\r\n", PhysicalRow(kRows));
+  } else {
+    std::snprintf(text, sizeof text, "\x1b[%d;1H", PhysicalRow(below));
+  }
   Emit(text);
+}
+
+int LocalScreen::RowBelowWritten() const {
+  const int below = wrap_pending_ || column_ > 1 ? row_ + 1 : row_;
+  for (int row = kRows; row >= below && row >= 1; --row) {
+    for (const Cell& cell : cells_[row - 1]) {
+      if (cell.byte != ' ' || cell.background != 0) return row + 1;
+    }
+  }
+  return below;
 }
 
 void LocalScreen::Repaint() {

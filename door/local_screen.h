@@ -29,8 +29,9 @@ class LocalScreen {
 
   // Starts the terminal picture afresh: whole screen cleared, print window rows 1 to 23.
   void Start();
-  // Leaves the terminal as the sysop expects after the door: whole-screen scrolling, plain
-  // colours, the cursor shown, on a fresh line at the bottom.
+  // Leaves the terminal as the sysop expects after the door: given back in its normal mode
+  // (whole-screen scrolling, plain colours, the cursor shown), the cursor at the start of the row
+  // below the last one written, or on a fresh line at the foot of the screen.
   void Finish();
   // The terminal changed size, or another program drew on it: set the scroll region again and
   // repaint every row.
@@ -86,6 +87,9 @@ class LocalScreen {
   };
 
   Cell BlankCell() const;
+  // The row below the last one that shows anything or holds the cursor past its first column;
+  // kRows + 1 when that is below the screen.
+  int RowBelowWritten() const;
   // The cursor to the start of the next row, scrolling the print window at its foot.
   void MoveToNextRow();
   void PutByte(unsigned char byte);

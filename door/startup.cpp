@@ -1,7 +1,7 @@
 // Start-up: a local game or a remote caller, the board's description of the caller, the port
 // and the colour codes, the error trap, the sysop's keys, and the moment the caller's time runs
 // out. RunDoor wraps a whole visit so that every failure after the trap is armed ends in it.
-#include <iostream>
+#include <cstdio>
 
 #include "common/errors.h"
 #include "common/text.h"
@@ -227,7 +227,7 @@ int RunDoor(Platform& platform, std::string_view command_line,
     // Before the error trap is armed the program ends with the system's own report.
     visit.Local.Finish();
     platform.Terminal().Suspend();
-    std::cerr << "dustmarrow: " << error.what() << std::endl;
+    std::fprintf(stderr, "dustmarrow: %s\n", error.what());
     return 1;
   }
   visit.Local.Finish();

@@ -16,6 +16,8 @@ constexpr std::size_t kMinutesFieldWidth = 5;
 // speed (at most "(Local)", columns 60 to 66) and the minutes.
 constexpr int kCharsetColumn = 69;
 
+constexpr char kFormFeed = 12;
+
 std::string MinutesField(std::string text) {
   if (text.size() > kMinutesFieldWidth && text.front() == ' ') text.erase(0, 1);
   return text.substr(0, kMinutesFieldWidth);
@@ -26,7 +28,7 @@ std::string MinutesField(std::string text) {
 void Visit::StatusLine() {
   Local.SetWindow(1, 25);
   Local.ClearAll();
-  OutText = "\x0c";
+  OutText = kFormFeed;
   Local.Locate(24, 1);
   Local.ShowCursor(false);
   Local.SetColour(12, 9);

@@ -67,8 +67,9 @@ void Visit::SendToCaller(std::string_view bytes) {
 }
 
 void Visit::Echo(std::string_view bytes) {
-  Local.Print(bytes);
+  // The caller first: his echo has a line to cross, the sysop's copy only the local terminal.
   SendToCaller(bytes);
+  Local.Print(bytes);
 }
 
 void Visit::LoadCurrent(const PlayerRecord& record, std::int64_t number) {
@@ -121,6 +122,10 @@ std::optional<unsigned char> Visit::NextLocalKey() {
 }
 
 void Visit::WaitForInput() {
+  // The platform's wait returns at once while a signal is noted and not taken, so every wait
+  // takes them first: a loop that runs no other guard (the credits box) still ends in order on a
+  // request to stop or a hang-up, and no loop can spin on a flag nobody takes.
+  SignalCheck();
   // A lone ESC needs a second look soon; otherwise a second's sleep is short enough for the idle
   // and time limits, which count whole seconds.
   platform_.Wait(keys_.Pending() ? KeyDecoder::kEscapeTimeoutMs / 2 : 1000);

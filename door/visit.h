@@ -133,6 +133,8 @@ class Visit {
   int LastWarnedMinute = 0;
 
   void CarrierCheck();
+  // The signals noted since the last look: a request to stop, a hang-up, a resized terminal.
+  void SignalCheck();
   void TimeCheck();
   void TimeWarning();
   void ShowNotice(const std::string& notice);

@@ -37,10 +37,11 @@ struct Disposition {
   void (*handler)(int);
 };
 
-// SIGPIPE is ignored rather than caught.
+// SIGPIPE is ignored rather than caught. SIGQUIT asks the door to stop like SIGTERM: its default
+// action would dump core with the cowboy unsaved and the sysop's terminal left raw.
 const Disposition kDispositions[] = {
-    {SIGHUP, NoteHangUp},   {SIGTERM, NoteTerminate}, {SIGINT, NoteTerminate},
-    {SIGWINCH, NoteResize}, {SIGPIPE, SIG_IGN},
+    {SIGHUP, NoteHangUp},     {SIGTERM, NoteTerminate}, {SIGINT, NoteTerminate},
+    {SIGQUIT, NoteTerminate}, {SIGWINCH, NoteResize},   {SIGPIPE, SIG_IGN},
 };
 
 }  // namespace

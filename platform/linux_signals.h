@@ -8,7 +8,7 @@ namespace dustmarrow {
 
 enum class SignalFlag {
   kHangUp,     // SIGHUP, or the local terminal went away
-  kTerminate,  // SIGTERM, SIGINT
+  kTerminate,  // SIGTERM, SIGINT, SIGQUIT
   kResize,     // SIGWINCH
 };
 
@@ -32,7 +32,7 @@ class SignalFlags {
   static sigset_t Watched();
 
  private:
-  struct sigaction previous_[5];
+  struct sigaction previous_[6];
 };
 
 }  // namespace dustmarrow

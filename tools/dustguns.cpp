@@ -85,7 +85,10 @@ void SyncDirectory(const std::filesystem::path& directory) {
 void WriteGunsFile(const std::filesystem::path& path, const std::vector<GunRecord>& guns) {
   std::filesystem::path directory = path.parent_path();
   if (directory.empty()) directory = ".";
-  std::string scratch = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string name = ".";
+  name += path.filename().string();
+  name += ".XXXXXX";
+  std::string scratch = (directory / name).string();
   const int fd = ::mkstemp(scratch.data());
   if (fd < 0) ThrowFileError("create a scratch file in", directory.string());
   ::close(fd);

@@ -39,7 +39,10 @@ std::string_view TrimSeparators(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
 }
 
 // A cost or a strength; the reason it is refused otherwise.

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "tools/screen_svg.h"
 #include "tools/terminal_screen.h"
 
 int main(int argc, char** argv) {

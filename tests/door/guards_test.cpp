@@ -46,6 +46,7 @@ TEST_F(GuardsTest, LostCarrierSavesAndTellsOnlyTheSysop) {
   EXPECT_FALSE(h.Play([](Visit& v) { v.Line("anybody there?"); }));
   ExpectClosedAndSaved();
   // The line was still sent before the check found the carrier gone; nothing after it.
+  EXPECT_EQ(h.platform.line.lost, "anybody there?\r\n");
   EXPECT_EQ(h.Caller(), "");
   const LocalScreen& screen = h.visit->Local;
   EXPECT_EQ(screen.RowText(5).substr(19, 41), "Carrier Dropped - Returning to Boothollow");

@@ -136,7 +136,8 @@ TEST_F(InputTest, ALineJustInsideTheLimitIsTaken) {
 TEST_F(InputTest, WaitingBlocksInsteadOfSpinning) {
   h.platform.After(120, [&] { h.platform.CallerTypes("\r"); });
   Read(1);
-  // One wait a second at most: a spinning loop would show up as far more waits than seconds.
+  // One wait a second: a spinning loop would show up as far more waits than seconds.
+  EXPECT_EQ(h.platform.waits, 120);
   EXPECT_EQ(h.platform.waited_ms, 120 * 1000);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "tests/support/fake_platform.h"
 #include "tests/support/visit_harness.h"
 
@@ -55,6 +58,43 @@ TEST(LocalScreen, AShortTerminalKeepsTheStatusRowsAtItsFoot) {
   terminal.output.clear();
   screen.Locate(24, 1);
   EXPECT_EQ(terminal.output, "\x1b[19;1H");
+}
+
+// However the door ends, the sysop's terminal is given back once and the cursor is put after
+// that, on the row below the last one written, so that his shell's prompt comes below the
+// door's last screen and not over its first row.
+TEST(LocalScreen, EveryEndOfTheDoorLeavesTheCursorBelowTheLastLineWritten) {
+  const struct {
+    const char* name;
+    bool remote;
+    bool banner;
+    std::function<void(Visit&)> sequence;
+    const char* placement;  // the last bytes the terminal gets
+  } kCases[] = {
+      // Rows 2 and 3 hold the banner, row 4 its empty line.
+      {"the banner", false, true, [](Visit&) {}, "\x1b[5;1H"},
+      {"quitting", false, false, [](Visit& v) { v.ExitToBBS(); }, "\x1b[25;1H\r\n"},
+      {"the sysop's F10", true, false, [](Visit& v) { v.SysopReturn(); }, "\x1b[25;1H\r\n"},
+      // The carrier message on row 5 of a cleared screen.
+      {"a lost carrier", true, false, [](Visit& v) { v.CarrierLost(); }, "\x1b[6;1H"},
+      {"the error trap", true, false, [](Visit& v) { v.ErrorTrap(53, 0); }, "\x1b[25;1H\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    VisitHarness h;
+    std::string command = "LOCAL";
+    if (c.remote) command = h.WriteDoorFiles();
+    if (c.banner) command.clear();
+    RunDoor(h.platform, command, h.dir.Path(), [&](Visit& v) {
+      v.ClearScreen();
+      c.sequence(v);
+    });
+    EXPECT_EQ(h.platform.terminal.suspended, 1);
+    const std::string& output = h.platform.terminal.output;
+    const std::string placement = c.placement;
+    ASSERT_GE(output.size(), placement.size());
+    EXPECT_EQ(output.substr(output.size() - placement.size()), placement);
+  }
 }
 
 class StatusLineTest : public ::testing::Test {

@@ -212,25 +212,30 @@ namespace dustmarrow {
 namespace {
 
 // Door files as a broken board or a damaged disk might leave them: the visit ends in order
-// whatever they hold, never with a crash or a hang.
+// whatever they hold, never with a crash, a hang or an internal fault caught by the error trap.
+// Minutes that read as none (garbage, nothing, a negative number) end the visit at the first line
+// end, as a caller with no time left; the rest play on to the end of the game.
 TEST(StartUp, DamagedDoorFilesEndInOrder) {
   std::string binary;
   for (int i = 0; i < 4000; ++i) binary += static_cast<char>((i * 131 + 7) % 256);
   std::string many_lines;
   for (int i = 0; i < 10000; ++i) many_lines += "line\r\n";
+  const std::string kTimeUp = "hello\r\nTIME LIMIT EXCEEDED!\r";
+  const std::string kGameOver = "hello\r\n\r\n\r\n \r\n Closing Dustmarrow";
   struct {
     const char* what;
     std::string drop;
     std::string speed_line;
+    const std::string& shown;  // what the caller's screen starts with
   } const kCases[] = {
-      {"binary garbage", binary, "NO"},
-      {"ten thousand lines", many_lines, "NO"},
-      {"one line of a megabyte", std::string(1 << 20, 'x'), "NO"},
-      {"empty", "", "NO"},
-      {"huge minutes", "John Smith\r\n0\r\n\r\n\r\n1e40\r\nCOLOR\r\n", "NO"},
-      {"negative minutes", "John Smith\r\n0\r\n\r\n\r\n-5\r\nMONO\r\n", "NO"},
-      {"garbage speed line", "John Smith\r\n0\r\n", "96oo"},
-      {"unknown speed code", "John Smith\r\n7\r\n", "NO"},
+      {"binary garbage", binary, "NO", kTimeUp},
+      {"ten thousand lines", many_lines, "NO", kTimeUp},
+      {"one line of a megabyte", std::string(1 << 20, 'x'), "NO", kTimeUp},
+      {"empty", "", "NO", kTimeUp},
+      {"huge minutes", "John Smith\r\n0\r\n\r\n\r\n1e40\r\nCOLOR\r\n", "NO", kGameOver},
+      {"negative minutes", "John Smith\r\n0\r\n\r\n\r\n-5\r\nMONO\r\n", "NO", kTimeUp},
+      {"garbage speed line", "John Smith\r\n0\r\n", "96oo", kTimeUp},
+      {"unknown speed code", "John Smith\r\n7\r\n", "NO", kTimeUp},
   };
   for (const auto& c : kCases) {
     VisitHarness h;
@@ -241,7 +246,9 @@ TEST(StartUp, DamagedDoorFilesEndInOrder) {
       v.Line("hello");
       v.ReadLine();
     });
-    EXPECT_TRUE(status == 0 || status == 1) << c.what;
+    EXPECT_EQ(status, 0) << c.what;
+    EXPECT_FALSE(h.dir.Exists("dustm.err")) << c.what << ": " << h.dir.Read("dustm.err");
+    EXPECT_EQ(h.CallerText().substr(0, c.shown.size()), c.shown) << c.what;
     // Every way out leaves the sysop's terminal scrolling whole again.
     EXPECT_NE(h.platform.terminal.output.rfind("\x1b[r"), std::string::npos) << c.what;
   }

@@ -283,6 +283,50 @@ TEST_F(SysopTest, ACarrierLostDuringTheCreditsEndsTheVisitWhenTheSysopIsDone) {
   EXPECT_NE(RowWith("Carrier Dropped - Returning to Boothollow"), 0) << Screen();
 }
 
+// The box waits for the sysop alone, but a request to stop or a hang-up still ends the visit in
+// order, and a signal it has no use for is taken instead of waking every wait at once.
+TEST_F(SysopTest, SignalsDuringTheCreditsAreTakenAndEndTheVisitInOrder) {
+  struct {
+    const char* name;
+    bool FakePlatform::*flag;
+    bool ends;
+    const char* sysop_sees;  // on the local screen at the end
+  } const kCases[] = {
+      {"terminate", &FakePlatform::terminate, true, "Please Call"},
+      {"hang-up", &FakePlatform::hang_up, true, "Carrier Dropped - Returning to Boothollow"},
+      {"resize", &FakePlatform::resize, false, "The Sysop is Now Done!"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    VisitHarness run;
+    ASSERT_TRUE(run.Start(run.WriteDoorFiles()));
+    PlayerRecord record;
+    record.UserFirst = "John";
+    record.UserLast = "Smith";
+    run.visit->Players->WritePlayer(1, record);
+    run.visit->LoadCurrent(record, 1);
+    run.visit->CurrentPlayer.Gold = 250;
+    const double begin = run.visit->SecondsOfDay();
+    run.platform.After(1, [&] { run.platform.terminal.Type(kF2); });
+    run.platform.After(3, [&] { run.platform.*c.flag = true; });
+    run.platform.After(10, [&] { run.platform.terminal.Type("\r"); });
+    run.platform.After(11, [&] { run.platform.CallerTypes("\r"); });
+    EXPECT_EQ(run.Play([](Visit& v) { v.ReadLine(); }), !c.ends);
+    EXPECT_EQ(run.visit->SecondsOfDay() - begin, c.ends ? 3 : 11);
+    // One wait a second, and none that returned at once for a flag left lying.
+    EXPECT_LE(run.platform.waits, c.ends ? 4 : 12);
+    if (c.ends) {
+      EXPECT_EQ(DecodePlayer(run.dir.Read("player.dat")).Gold, 250);
+      EXPECT_TRUE(run.platform.line.dtr_raised);
+    }
+    bool shown = false;
+    for (int row = 1; row <= LocalScreen::kRows; ++row) {
+      shown = shown || run.visit->Local.RowText(row).find(c.sysop_sees) != std::string::npos;
+    }
+    EXPECT_TRUE(shown);
+  }
+}
+
 TEST_F(SysopTest, AChatOrTheCreditsEndWhenTheSysopsTerminalGoesAway) {
   struct {
     const char* key;

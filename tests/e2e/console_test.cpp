@@ -178,6 +178,41 @@ TEST(ConsoleInTmux, TheSysopsKeysInALocalGame) {
   ASSERT_TRUE(Tmux::WaitUntil([&] { return dir.Read("exit-status") == "0\n"; })) << tmux.Screen();
 }
 
+// What the sysop's shell prints after the door lands below the door's last screen, not over it.
+TEST(ConsoleInTmux, TheShellsPromptComesBelowTheDoorsLastLine) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  const struct {
+    const char* name;
+    const char* arguments;
+    const char* keys;  // what the sysop presses once the title screen shows
+    int prompt_row;    // counted from 0
+    int last_row;      // the row of the door's last line
+    const char* last_line;
+  } kCases[] = {
+      {"the banner", "", nullptr, 4, 2, "Invalid comand line parameters."},
+      // The status rows have scrolled up by one to make room for the prompt.
+      {"F10", " LOCAL", "F10", 24, 23, "[ALT-D]=Drop to DOS"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WritePictures(dir);
+    Tmux tmux(dir / "tmux");
+    tmux.Start("cd " + Quoted(dir.Path().string()) + " && " +
+               Quoted((ProgramDirectory() / "dustmarrow").string()) + c.arguments +
+               "; printf 'PROMPT$ '; sleep 60");
+    if (c.keys != nullptr) {
+      ASSERT_TRUE(tmux.WaitFor("[ Enter To Start ]")) << tmux.Screen();
+      tmux.Keys(c.keys);
+    }
+    ASSERT_TRUE(tmux.WaitFor("PROMPT$")) << tmux.Screen();
+    const std::vector<std::string> rows = tmux.Rows();
+    EXPECT_EQ(rows[static_cast<std::size_t>(c.prompt_row)], "PROMPT$") << tmux.Screen();
+    EXPECT_NE(rows[static_cast<std::size_t>(c.last_row)].find(c.last_line), std::string::npos)
+        << tmux.Screen();
+  }
+}
+
 // A remote caller on a pseudo-terminal line, the sysop on another.
 class ConsoleOnPseudoTerminals : public ::testing::Test {
  protected:

@@ -110,6 +110,37 @@ TEST_F(DoorProgramTest, TheBoardsHangUpSignalIsALostCarrierToo) {
   EXPECT_NE(door.SysopBytes().find("Carrier Dropped"), std::string::npos);
 }
 
+// The credits box waits for the sysop's Enter alone; a request to stop or a hang-up still ends
+// the visit in order, with the sysop's terminal given back in its normal mode.
+TEST_F(DoorProgramTest, EveryStopSignalEndsTheCreditsBoxInOrder) {
+  const struct {
+    int signal_number;
+    const char* sysop_sees;  // nothing for a silent end
+  } kCases[] = {
+      {SIGTERM, nullptr},
+      {SIGINT, nullptr},
+      {SIGQUIT, nullptr},
+      {SIGHUP, "Carrier Dropped - Returning to Boothollow"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.signal_number);
+    DoorProcess door(Remote("MONO"));
+    ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] "));
+    door.SysopTypes("\x1bOQ");  // F2
+    ASSERT_TRUE(door.WaitForCaller("Views The Credits! \r\n"));
+    ASSERT_TRUE(door.WaitForSysop("Press Return to Continue..."));
+    door.Forget();
+    door.Signal(c.signal_number);
+    EXPECT_EQ(door.WaitForExit(), 0);
+    EXPECT_EQ(door.CallerBytes().find("The Sysop is Now Done!"), std::string::npos);
+    if (c.sysop_sees != nullptr) {
+      EXPECT_TRUE(door.WaitForSysop(c.sysop_sees, 0));
+    }
+    const struct termios mode = door.SysopMode();
+    EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  }
+}
+
 TEST_F(DoorProgramTest, ALocalGameRunsInTheSysopsTerminal) {
   DoorProcess::Options options;
   options.directory = dir.Path();

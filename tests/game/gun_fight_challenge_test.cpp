@@ -15,7 +15,7 @@ using testing::kCard;
 using testing::kClear;
 using testing::kDrawScreenTop;
 using testing::kGunFightScreen;
-using testing::kPressEnter;
+using testing::kPressEnterAnswered;
 
 class ChallengeTest : public GunFightTest {
  protected:
@@ -48,7 +48,7 @@ TEST_F(ChallengeTest, TheFirstFailingCheckRefusesTheFight) {
     h.visit->CurrentPlayer.Strength = c.strength;
     h.visit->CurrentPlayer.GunStrength = c.gun_strength;
     ASSERT_TRUE(Play("\r"));
-    EXPECT_EQ(h.Caller(), kClear + "\r\n" + c.shown + "\r\n" + kPressEnter);
+    EXPECT_EQ(h.Caller(), kClear + "\r\n" + c.shown + "\r\n" + kPressEnterAnswered);
   }
   ExpectNothingWritten();
 }
@@ -81,12 +81,12 @@ TEST_F(ChallengeTest, ListPlayersShowsTheListAndGoesBackToTheMenu) {
                             "1     Wild Bill          2          45\r\n"
                             "2     Calamity Jane      2          20\r\n"
                             "\r\n" +
-                            kPressEnter);
+                            kPressEnterAnswered);
 }
 
 TEST_F(ChallengeTest, TheNumberTypedPicksTheOpponentOrIsRefused) {
-  const std::string yourself = "\r\n You can't attack yourself!! \r\n\r\n" + kPressEnter;
-  const std::string missing = "\r\n\r\n That cowboy doesn't exist!! \r\n\r\n" + kPressEnter;
+  const std::string yourself = "\r\n You can't attack yourself!! \r\n\r\n" + kPressEnterAnswered;
+  const std::string missing = "\r\n\r\n That cowboy doesn't exist!! \r\n\r\n" + kPressEnterAnswered;
   struct Case {
     std::string typed;      // the keys after "f" on the Gun Fight screen
     std::string after;      // what the caller sees after his number's line end
@@ -141,9 +141,10 @@ TEST_F(ChallengeTest, AFreedOpponentIsRefusedByHisCowboyNames) {
     SCOPED_TRACE(number);
     h.ClearCaller();
     ASSERT_TRUE(Play(std::string("f\r") + number + "\r\r"));
-    EXPECT_EQ(h.Caller(),
-              kClear + "\r\n" + kGunFightScreen + "f\r\n" + kAskNumber + number + "\r\n" + kClear +
-                  "\r\n\r\n              That Cowboy doesn't exist!! " + "\r\n\r\n" + kPressEnter);
+    EXPECT_EQ(h.Caller(), kClear + "\r\n" + kGunFightScreen + "f\r\n" + kAskNumber + number +
+                              "\r\n" + kClear +
+                              "\r\n\r\n              That Cowboy doesn't exist!! " + "\r\n\r\n" +
+                              kPressEnterAnswered);
   }
   // The test looks at the cowboy names only: board names of "@" still make an opponent.
   h.ClearCaller();

@@ -17,21 +17,11 @@
 namespace dustmarrow {
 namespace {
 
+using testing::Answer;
 using testing::Cowboy;
 using testing::DoorProcess;
 using testing::DropFile;
 using testing::VisitHarness;
-
-// The caller answers `answer` once `prompt` has arrived.
-::testing::AssertionResult Answer(DoorProcess& door, const std::string& prompt,
-                                  const std::string& answer) {
-  if (!door.WaitForCaller(prompt)) {
-    return ::testing::AssertionFailure()
-           << "no '" << prompt << "' for the caller; it got '" << door.CallerBytes() << "'";
-  }
-  door.CallerTypes(answer + "\r");
-  return ::testing::AssertionSuccess();
-}
 
 class GunFightDoorTest : public ::testing::Test {
  protected:

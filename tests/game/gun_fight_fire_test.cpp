@@ -9,7 +9,7 @@ namespace {
 
 using testing::GunFightTest;
 using testing::kClear;
-using testing::kPressEnter;
+using testing::kPressEnterAnswered;
 using testing::ScriptedRandom;
 
 TEST(Damage, FormulasAsWritten) {
@@ -236,7 +236,7 @@ TEST_F(GunFightTest, TheDuelScreenComesBackForAnyKeyButFireOrRun) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(sent.substr(at), duel_screen + "x\r\n" + duel_screen + "\r\n" + duel_screen + "r\r\n" +
                                  kClear + " \r\n" + " You Ran off safely!!! \r\n\r\n" +
-                                 kPressEnter);
+                                 kPressEnterAnswered);
 }
 
 // Fires a duel on a stage of its own with the draws given (a, b, then any e, f pairs, each from 0

@@ -15,6 +15,7 @@
 #include "game/gun_fight.h"
 #include "game/gun_fight_steps.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/scripted_random.h"
 
 namespace dustmarrow::testing {
@@ -76,8 +77,6 @@ class FightStage {
 class GunFightTest : public ::testing::Test, public FightStage {};
 
 // The caller's screen pieces in plain text.
-inline const std::string kClear = "\x0c\r\n";
-inline const std::string kPressEnter = "Press [ENTER] to continue...\r\n";  // Enter typed
 inline const std::string kGunFightScreen = kClear +
                                            "\r\n"
                                            "                              Gun Fight \r\n"

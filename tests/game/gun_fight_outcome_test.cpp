@@ -13,7 +13,7 @@ using testing::kAskNumber;
 using testing::kCard;
 using testing::kClear;
 using testing::kGunFightScreen;
-using testing::kPressEnter;
+using testing::kPressEnterAnswered;
 using testing::NoticeBytes;
 using testing::RecordBytes;
 
@@ -33,7 +33,7 @@ std::string VictoryOverCalamityJane(const std::string& rounds) {
          "\r\n"
          "             You Stole 80 Gold!!!\r\n"
          "\r\n" +
-         kPressEnter;
+         kPressEnterAnswered;
 }
 
 const std::string kDrawScreen = kClear +
@@ -156,7 +156,7 @@ TEST_F(GunFightTest, ADrawnFightToALoss) {
                 " You lost the gun fight! The damage is tooo much for you \r\n"
                 "to handle!!! Good Luck Some Other Time!!! \r\n"
                 " \r\n" +
-                kPressEnter + kBannerAfterLoss);
+                kPressEnterAnswered + kBannerAfterLoss);
 
   // She takes his gold, the stronger gun, half his strength at the start and a quickness point.
   EXPECT_EQ(StoredBytes(2), RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 180, 4,
@@ -187,8 +187,8 @@ TEST_F(GunFightTest, BreakingOffStoresTheDamageOfBothAndWritesNoNews) {
   BothHit(*this);
   ASSERT_TRUE(Play("f\r2\ry\rf\rxR\r\r"));
   const std::string& sent = h.Caller();
-  EXPECT_EQ(sent.substr(sent.size() - (Question(37).size() + 4 + kPressEnter.size())),
-            Question(37) + "xR\r\n" + kPressEnter);
+  EXPECT_EQ(sent.substr(sent.size() - (Question(37).size() + 4 + kPressEnterAnswered.size())),
+            Question(37) + "xR\r\n" + kPressEnterAnswered);
   EXPECT_EQ(StoredBytes(1), RecordBytes("12-21-1989", "John", "Smith", "Wild", "Bill", 0, 100, 2,
                                         "Colt", 37, 3, 50));
   EXPECT_EQ(StoredBytes(2), RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 80, 2,
@@ -216,7 +216,7 @@ TEST(RunAway, TheCounterAttackHitsSixTimesInEleven) {
                                                "    A Counter Attack knocks You Down By " +
                                                    std::to_string(c.taken) + " Strength!!!\r\n";
       const std::string& sent = s.h.Caller();
-      const std::string tail = "r\r\n" + kClear + " \r\n" + shown + "\r\n" + kPressEnter;
+      const std::string tail = "r\r\n" + kClear + " \r\n" + shown + "\r\n" + kPressEnterAnswered;
       ASSERT_GE(sent.size(), tail.size());
       EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
       EXPECT_EQ(s.h.visit->CurrentPlayer.Strength, 100 - c.taken);
@@ -246,7 +246,7 @@ TEST_F(GunFightTest, ACounterAttackThatKillsEndsAsALostFight) {
   Draw(5, 11);  // 3 x 10 + 5 x 5 + 5 = 60 against his 45
   EXPECT_FALSE(Play("f\r2\ry\rr\r\r\r"));
   EXPECT_NE(h.CallerText().find("A Counter Attack knocks You Down By 60 Strength!!!\r\n\r\n" +
-                                kPressEnter + kClear + "\r\n You lost the gun fight!"),
+                                kPressEnterAnswered + kClear + "\r\n You lost the gun fight!"),
             std::string::npos);
   // Her gun is the stronger one, so both keep theirs; she gains the 60 of the counter attack.
   EXPECT_EQ(StoredBytes(2), RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 180, 4,
@@ -276,7 +276,7 @@ TEST_F(GunFightTest, ADuelWon) {
                 "\r\n"
                 " Looks like you win, this duel.. to bad for your pal (hahahahahha) \r\n"
                 "\r\n" +
-                kPressEnter + kClear + VictoryOverCalamityJane("1"));
+                kPressEnterAnswered + kClear + VictoryOverCalamityJane("1"));
   EXPECT_EQ(StoredBytes(1), RecordBytes("12-21-1989", "John", "Smith", "Wild", "Bill", 0, 180, 2,
                                         "Winchester", 55, 8, 50));
   EXPECT_EQ(StoredBytes(2), RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 15, 1,
@@ -297,7 +297,7 @@ TEST_F(GunFightTest, ADuelLost) {
                           "\r\n"
                           "  Looks Like You Loose This Duel!!! Hahahahaha\r\n"
                           "\r\n" +
-                          kPressEnter + kClear + "\r\n You lost the gun fight!"),
+                          kPressEnterAnswered + kClear + "\r\n You lost the gun fight!"),
       std::string::npos);
   // INT(45 / 2) of his strength at the start goes to her; his gun is the weaker one.
   EXPECT_EQ(StoredBytes(2), RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 180, 5,

@@ -4,14 +4,17 @@
 
 #include "common/text.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace dustmarrow {
 namespace {
 
 using testing::Cowboy;
-using testing::DropFile;
 using testing::FreeSlot;
 using testing::GameHarness;
+using testing::kClear;
+using testing::kPressEnter;
+using testing::StartRemote;
 
 TEST(ListCowboys, FreeSlotsLeaveGapsInTheNumbers) {
   GameHarness h;
@@ -20,9 +23,7 @@ TEST(ListCowboys, FreeSlotsLeaveGapsInTheNumbers) {
   third.Strength = -3;
   PlayerRecord long_name = Cowboy("Bart", "Fitz", "Bartholomew", "Fitzgerald");
   h.AddPlayers({Cowboy("John", "Smith"), FreeSlot(), third, long_name});
-  testing::DropFile drop;
-  drop.graphics = "MONO";
-  ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
+  ASSERT_TRUE(StartRemote(h, 1));
   h.Type("\r");
   ASSERT_TRUE(h.Play([](Visit& v) { ListCowboys(v); }));
   EXPECT_EQ(h.Caller(),
@@ -51,17 +52,12 @@ TEST(ListCowboys, ANameThatFillsItsColumnKeepsTheNextColumnInPlace) {
   for (const auto& c : kCases) {
     GameHarness h;
     h.AddPlayers({Cowboy("Bart", "Fitz", c.first, c.last)});
-    testing::DropFile drop;
-    drop.graphics = "MONO";
-    ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
+    ASSERT_TRUE(StartRemote(h, 1));
     h.Type("\r");
     ASSERT_TRUE(h.Play([](Visit& v) { ListCowboys(v); }));
     EXPECT_NE(h.Caller().find("\r\n1     " + c.shown + "\r\n"), std::string::npos) << c.shown;
   }
 }
-
-const std::string kClear = "\x0c\r\n";
-const std::string kPressEnter = "Press [ENTER] to continue...";
 
 // A remote plain-text caller logged on as John Smith (record 1) among three other records.
 class InfoTest : public ::testing::Test {
@@ -77,9 +73,7 @@ class InfoTest : public ::testing::Test {
     PlayerRecord bart = Cowboy("Bart", "Fitz", "Black", "Bart");
     bart.Gold = -20;
     h.AddPlayers({Cowboy("John", "Smith", "Wild", "Bill"), mary, FreeSlot(), bart});
-    DropFile drop;
-    drop.graphics = "MONO";
-    ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
+    ASSERT_TRUE(StartRemote(h, 1));
   }
   bool Run(void (*screen)(Visit&), const std::string& keys) {
     h.Type(keys);
@@ -117,8 +111,7 @@ TEST_F(InfoTest, YourStatsShowTheWorkingValues) {
 }
 
 TEST_F(InfoTest, YourStatsInColour) {
-  DropFile drop;
-  ASSERT_TRUE(h.StartAs(2, h.WriteDoorFiles(drop)));
+  ASSERT_TRUE(StartRemote(h, 2, "COLOR"));
   ASSERT_TRUE(Run(ShowStats, "\r"));
   EXPECT_NE(h.Caller().find("\x1b[1;37;40m                      Your Stats \r\n\r\n"
                             "\x1b[1;31;40m                  Cowboy Name.......: "

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/game_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace dustmarrow {
 namespace {
@@ -15,6 +16,8 @@ using testing::Cowboy;
 using testing::DropFile;
 using testing::FreeSlot;
 using testing::GameHarness;
+using testing::kClear;
+using testing::kPressEnter;
 
 std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), ' ');
@@ -33,9 +36,6 @@ std::string NewCowboyBytes(const std::string& user_first, const std::string& use
          "\x00\x00\x00\x00"s     // GunStrength 0
          "\x32\x00\x00\x00"s;    // Bank 50
 }
-
-const std::string kClear = "\x0c\r\n";  // a plain-text caller's clear screen
-const std::string kPressEnter = "Press [ENTER] to continue...";
 
 // A remote plain-text caller whose bytes can be compared whole.
 class LogOnTest : public ::testing::Test {

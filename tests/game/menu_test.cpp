@@ -5,16 +5,16 @@
 #include <string>
 
 #include "tests/support/game_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace dustmarrow {
 namespace {
 
 using testing::Cowboy;
-using testing::DropFile;
 using testing::GameHarness;
-
-const std::string kClear = "\x0c\r\n";
-const std::string kPressEnter = "Press [ENTER] to continue...";
+using testing::kClear;
+using testing::kPressEnter;
+using testing::StartRemote;
 
 // The sixteen items as the caller reads them, each after "[" and its key.
 const char* const kItems[] = {
@@ -50,9 +50,7 @@ class MenuTest : public ::testing::Test {
   // A remote caller logged on as John Smith, record 1.
   void Start(const std::string& graphics = "MONO") {
     h.AddPlayers({Cowboy("John", "Smith")});
-    DropFile drop;
-    drop.graphics = graphics;
-    ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
+    ASSERT_TRUE(StartRemote(h, 1, graphics));
   }
   // Plays the menu until the visit ends; the keys must end it.
   void PlayMenu(const std::string& keys) {

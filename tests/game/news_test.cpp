@@ -11,16 +11,14 @@ namespace dustmarrow {
 namespace {
 
 using testing::Cowboy;
-using testing::DropFile;
 using testing::GameHarness;
+using testing::StartRemote;
 
 class NewsTest : public ::testing::Test {
  protected:
   void Start(const std::string& graphics) {
     h.AddPlayers({Cowboy("John", "Smith")});
-    DropFile drop;
-    drop.graphics = graphics;
-    ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
+    ASSERT_TRUE(StartRemote(h, 1, graphics));
   }
   bool ShowTyping(const std::string& keys) {
     h.Type(keys);

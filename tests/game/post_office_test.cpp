@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "tests/support/game_harness.h"
+#include "tests/support/screen_texts.h"
 
 namespace dustmarrow {
 namespace {
 
 using testing::Cowboy;
-using testing::DropFile;
 using testing::FreeSlot;
 using testing::GameHarness;
+using testing::kClear;
+using testing::kPressEnter;
+using testing::StartRemote;
 
 std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), ' ');
@@ -49,8 +52,6 @@ const Names kJohnSmith{"John", "Smith"};
 const Names kCalamityJane{"Calamity", "Jane"};
 const Names kMaryAnnSmith{"Mary", "Ann Smith"};
 
-const std::string kClear = "\x0c\r\n";
-const std::string kPressEnter = "Press [ENTER] to continue...";
 const std::string kPostOffice = kClear +
                                 "                   Mail to Another Cowboy\r\n"
                                 "\r\n"
@@ -68,9 +69,7 @@ class PostOfficeTest : public ::testing::Test {
     h.dir.Remove(kPlayerFile);
     h.AddPlayers({Cowboy("John", "Smith", "Wild", "Bill"),
                   Cowboy("Mary", "Ann Smith", "Calamity", "Jane"), FreeSlot()});
-    DropFile drop;
-    drop.graphics = graphics;
-    ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
+    ASSERT_TRUE(StartRemote(h, 1, graphics));
   }
   bool Run(void (*screen)(Visit&), const std::string& keys) {
     h.Type(keys);

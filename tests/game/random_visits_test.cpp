@@ -1,6 +1,7 @@
 // Whole visits played with garbage: damaged data files and a caller who types anything at all.
 // Whatever happens, the visit must end in order, through one of the door's exits, without a
-// crash, a hang or a sanitizer report, and the player file must not shrink.
+// crash, a hang, a sanitizer report or a fault caught by the error trap, and the player file must
+// not shrink.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -156,7 +157,10 @@ TEST(RandomVisits, GarbageInGivesAnOrderlyEnd) {
 
     const int status = RunDoor(h.platform, command_line, h.dir.Path(),
                                [](dustmarrow::Visit& v) { GameSequence(v); });
-    EXPECT_TRUE(status == 0 || status == 1) << "seed " << seed;
+    // Damaged records and odd answers are the game's own business: none of them is a failure
+    // for the error trap, which would end with status 1 and a line in the log.
+    EXPECT_EQ(status, 0) << "seed " << seed;
+    EXPECT_FALSE(h.dir.Exists("dustm.err")) << "seed " << seed << ": " << h.dir.Read("dustm.err");
     EXPECT_GE(h.dir.Read(kPlayerFile).size(), players_before) << "seed " << seed;
   }
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 
 #include "common/mail.h"
@@ -14,7 +13,9 @@
 namespace dustmarrow {
 namespace {
 
+using testing::Answer;
 using testing::Cowboy;
+using testing::DateToday;
 using testing::DoorProcess;
 using testing::DropFile;
 using testing::GameHarness;
@@ -108,16 +109,6 @@ TEST_F(SequenceTest, ALetterWrittenInOneVisitIsDeliveredInTheNext) {
 
 // ---- The built program, with its caller on a pseudo-terminal ----
 
-// Today as the door writes it, read from the system clock as the door reads it.
-std::string DateToday() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-  return text;
-}
-
 std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), ' ');
 }
@@ -138,17 +129,6 @@ class EndToEndTest : public ::testing::Test {
     options.arguments = {files.WriteDoorFiles(drop)};
     options.caller_line = true;
     return std::make_unique<DoorProcess>(options);
-  }
-  // The caller answers `answer` once `prompt` has arrived.
-  static ::testing::AssertionResult Answer(DoorProcess& door, const std::string& prompt,
-                                           const std::string& answer) {
-    if (!door.WaitForCaller(prompt)) {
-      return ::testing::AssertionFailure()
-             << "no '" << prompt << "' for the caller; it got '" << door.CallerBytes()
-             << "', the sysop saw '" << door.SysopBytes() << "'";
-    }
-    door.CallerTypes(answer + "\r");
-    return ::testing::AssertionSuccess();
   }
   // The date the door wrote: today, or tomorrow when the visit ran past midnight.
   static void ExpectWrittenToday(const std::string& date, const std::string& before,

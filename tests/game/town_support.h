@@ -12,13 +12,6 @@
 
 namespace dustmarrow::testing {
 
-// Logs record n on as a remote caller; "MONO" gives bytes without escape sequences, "COLOR" with.
-inline bool StartRemote(GameHarness& h, std::int64_t n, const std::string& graphics = "MONO") {
-  DropFile drop;
-  drop.graphics = graphics;
-  return h.StartAs(n, h.WriteDoorFiles(drop));
-}
-
 // A colour caller's bytes with each colour sequence written <N> (N the game's colour number) and
 // the clear sequence <clear>, so that an expected screen reads as its pieces.
 inline std::string ColourMarks(const std::string& bytes) {

@@ -2,7 +2,6 @@
 // bought, gold banked, a game in the casino, and the record the visit leaves behind.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -14,32 +13,13 @@
 namespace dustmarrow {
 namespace {
 
+using testing::Answer;
 using testing::Cowboy;
+using testing::DateToday;
 using testing::DoorProcess;
 using testing::DropFile;
 using testing::GunsFile;
 using testing::VisitHarness;
-
-// Today as the door writes it, read from the system clock as the door reads it.
-std::string DateToday() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-  return text;
-}
-
-// The caller answers `answer` once `prompt` has arrived.
-::testing::AssertionResult Answer(DoorProcess& door, const std::string& prompt,
-                                  const std::string& answer) {
-  if (!door.WaitForCaller(prompt)) {
-    return ::testing::AssertionFailure()
-           << "no '" << prompt << "' for the caller; it got '" << door.CallerBytes() << "'";
-  }
-  door.CallerTypes(answer + "\r");
-  return ::testing::AssertionSuccess();
-}
 
 ::testing::AssertionResult Shown(DoorProcess& door, const std::string& text) {
   if (door.WaitForCaller(text)) return ::testing::AssertionSuccess();

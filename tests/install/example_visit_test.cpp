@@ -12,11 +12,13 @@
 #include "tests/install/install_support.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+#include "tools/screen_svg.h"
 #include "tools/terminal_screen.h"
 
 namespace dustmarrow {
 namespace {
 
+using testing::Answer;
 using testing::BuiltDataDirectory;
 using testing::DoorProcess;
 using testing::ReadFileBytes;
@@ -57,15 +59,6 @@ class ExampleVisit : public ::testing::Test {
     options.arguments = {(dir / "door-info.txt").string()};
     options.caller_line = true;
     return options;
-  }
-
-  ::testing::AssertionResult Answer(DoorProcess& door, const std::string& prompt,
-                                    const std::string& answer) {
-    if (!door.WaitForCaller(prompt)) {
-      return ::testing::AssertionFailure() << "no '" << prompt << "' for the caller";
-    }
-    door.CallerTypes(answer + "\r");
-    return ::testing::AssertionSuccess();
   }
 
   const std::filesystem::path examples = SourceDirectory() / "examples";

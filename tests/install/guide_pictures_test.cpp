@@ -54,5 +54,30 @@ TEST(GuidePictures, TheTerminalShowsWhatTheDoorSends) {
   EXPECT_EQ(screen.RowText(0), "Yellow red");
 }
 
+// Where a board caller's terminal differs from the VT100 the emulator starts as.
+TEST(GuidePictures, TheTerminalActsAsABoardCallersDoes) {
+  TerminalScreen screen(4, 20);
+  // A plain-text caller's clear screen is a form feed alone: the screen clears and the cursor
+  // goes home.
+  screen.Feed("old\r\nlines");
+  screen.Feed("\x0cnew");
+  EXPECT_EQ(screen.RowText(0), "new");
+  EXPECT_EQ(screen.RowText(1), "");
+  // "ESC [2J" split across feeds still homes the cursor.
+  screen.Feed("\x1b[2");
+  screen.Feed("Jx");
+  EXPECT_EQ(screen.RowText(0), "x");
+  EXPECT_EQ(screen.CursorRow(), 0);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  // Code page 437 text, and the same characters from a UTF-8 caller's line.
+  screen.Feed("\r\n\xdb\xb0 \x82t\x82");
+  screen.FeedUtf8("\r\n\u2588\u2591 \u00e9t\u00e9 \u263a");
+  EXPECT_EQ(screen.RowText(1), "\u2588\u2591 \u00e9t\u00e9");
+  EXPECT_EQ(screen.At(1, 0).byte, 0xdb);
+  EXPECT_EQ(screen.RowText(2), "\u2588\u2591 \u00e9t\u00e9 \u263a");
+  EXPECT_EQ(screen.At(2, 3).byte, 0x82);
+  EXPECT_EQ(screen.At(2, 7).byte, 1);
+}
+
 }  // namespace
 }  // namespace dustmarrow

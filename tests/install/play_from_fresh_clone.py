@@ -2,7 +2,7 @@
 """Runs the README's first command as a newcomer would: ./play on a fresh clone of this
 repository, which builds the release preset and starts a local game, played here with scripted
 keys on a pseudo-terminal of 80 by 25 (the title, the opening picture, enrolment without an
-alias, quit). Every wait has a deadline; at one, the game and its build are killed.
+alias, quit). The build must print no compiler warning. Every wait has a deadline; at one, the game and its build are killed.
 
     python3 tests/install/play_from_fresh_clone.py
 
@@ -121,6 +121,9 @@ def main():
                 return fail(game, "the game did not end after the quit")
             if game.status != 0:
                 return fail(game, "the play command ended with status %d" % game.status)
+            # The build's output is a newcomer's first impression of the project.
+            if b"warning:" in game.screen:
+                return fail(game, "the release build printed compiler warnings")
             players = os.path.join(clone, "game-dir", "player.dat")
             if not os.path.exists(players) or os.path.getsize(players) != 142:
                 return fail(game, "no cowboy in game-dir/player.dat")

@@ -69,23 +69,44 @@ TEST(RecordWriter, AppendsFromRecordOneInBatches) {
   EXPECT_EQ(dir.Read("data"), bytes);
 }
 
+// A letter written out byte by byte; every field is read back exactly, blanks and all, so that a
+// field read one byte early, late, short or long shows.
 TEST(MailField, EachFieldWhereItLies) {
-  std::string bytes;
-  for (int i = 0; i < 540; ++i) bytes += static_cast<char>('A' + i % 26);
+  const std::string kSentOn = "12-21-1989";
+  const std::string kFromFirst = "Wild                     ";
+  const std::string kFromLast = "Bill                     ";
+  const std::string kToUserFirst = "Mary           ";
+  const std::string kToUserLast = "Ann Smith      ";
+  const std::string kToCowboyFirst = "Calamity                 ";
+  const std::string kToCowboyLast = "Jane                     ";
+  const std::string kLine1 = "You shot me down." + std::string(63, ' ');
+  const std::string kLine2 = "I want my gold back." + std::string(60, ' ');
+  const std::string kLine3 = std::string(80, '3');
+  const std::string kLine4 = std::string(79, ' ') + "4";
+  const std::string kLine5 = "5" + std::string(78, ' ') + "!";
+  const std::string bytes = kSentOn + kFromFirst + kFromLast + kToUserFirst + kToUserLast +
+                            kToCowboyFirst + kToCowboyLast + kLine1 + kLine2 + kLine3 + kLine4 +
+                            kLine5;
+  ASSERT_EQ(bytes.size(), kMailRecordLength);
   struct {
+    const char* name;
     std::string MailRecord::*field;
-    std::size_t offset, width;
+    const std::string& stored;
   } const kCases[] = {
-      {&MailRecord::SentOn, 0, 10},         {&MailRecord::FromFirst, 10, 25},
-      {&MailRecord::FromLast, 35, 25},      {&MailRecord::ToUserFirst, 60, 15},
-      {&MailRecord::ToUserLast, 75, 15},    {&MailRecord::ToCowboyFirst, 90, 25},
-      {&MailRecord::ToCowboyLast, 115, 25}, {&MailRecord::Line1, 140, 80},
-      {&MailRecord::Line2, 220, 80},        {&MailRecord::Line3, 300, 80},
-      {&MailRecord::Line4, 380, 80},        {&MailRecord::Line5, 460, 80},
+      {"SentOn", &MailRecord::SentOn, kSentOn},
+      {"FromFirst", &MailRecord::FromFirst, kFromFirst},
+      {"FromLast", &MailRecord::FromLast, kFromLast},
+      {"ToUserFirst", &MailRecord::ToUserFirst, kToUserFirst},
+      {"ToUserLast", &MailRecord::ToUserLast, kToUserLast},
+      {"ToCowboyFirst", &MailRecord::ToCowboyFirst, kToCowboyFirst},
+      {"ToCowboyLast", &MailRecord::ToCowboyLast, kToCowboyLast},
+      {"Line1", &MailRecord::Line1, kLine1},
+      {"Line2", &MailRecord::Line2, kLine2},
+      {"Line3", &MailRecord::Line3, kLine3},
+      {"Line4", &MailRecord::Line4, kLine4},
+      {"Line5", &MailRecord::Line5, kLine5},
   };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(MailField(bytes, c.field), bytes.substr(c.offset, c.width)) << c.offset;
-  }
+  for (const auto& c : kCases) EXPECT_EQ(MailField(bytes, c.field), c.stored) << c.name;
 }
 
 }  // namespace

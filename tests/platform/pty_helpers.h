@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -18,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace dustmarrow::testing {
 
 // Long enough for any machine; only a broken platform ever waits this long.
@@ -27,6 +30,15 @@ inline std::int64_t SteadyMillis() {
   struct timespec now {};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// One Wait that `what` must cut short, given the give-up time as its limit: a wait that sleeps
+// its limit out has missed it, and the test says so instead of sleeping on into ctest's timeout.
+inline ::testing::AssertionResult WokenBy(Platform& platform, const char* what) {
+  const std::int64_t deadline = SteadyMillis() + kGiveUpMillis;
+  platform.Wait(kGiveUpMillis);
+  if (SteadyMillis() < deadline) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "Wait slept through " << what;
 }
 
 // A pseudo-terminal whose master side the test holds; the slave side is the door's "device".

@@ -141,8 +141,8 @@ TEST(PtyLineHangUp, EveryCallTakesAHangUpAsALostCarrier) {
       {"CarrierDetect", [](Platform&, CallerLine& line) { EXPECT_FALSE(line.CarrierDetect()); }},
       {"Send", [](Platform&, CallerLine& line) { EXPECT_NO_THROW(line.Send("lost?\r\n")); }},
       {"Receive", [](Platform&, CallerLine& line) { EXPECT_FALSE(line.Receive()); }},
-      // A broken wait would sleep for ten minutes here and the test would time out.
-      {"Wait", [](Platform& platform, CallerLine&) { platform.Wait(600000); }},
+      {"Wait", [](Platform& platform,
+                  CallerLine&) { EXPECT_TRUE(testing::WokenBy(platform, "the hang-up")); }},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.noticed_by);
@@ -170,13 +170,12 @@ TEST_F(PtyLine, WaitWakesForAByteAndSleepsOnceTheLineHasHungUp) {
     ::usleep(50000);
     testing::WriteAll(pty_.Master(), "Y");
   });
-  // Returns when the byte arrives; a wait that missed it would sleep ten minutes.
-  platform_->Wait(600000);
+  EXPECT_TRUE(testing::WokenBy(*platform_, "the byte's arrival"));
   caller.join();
   EXPECT_EQ(ReceiveBytes(*platform_, *line, 1), "Y");
 
   pty_.HangUp();
-  platform_->Wait(600000);  // the hang-up itself wakes it
+  EXPECT_TRUE(testing::WokenBy(*platform_, "the hang-up"));
   EXPECT_LE(WaitsInHalfASecond(*platform_), 12);
   EXPECT_FALSE(line->CarrierDetect());
 }

@@ -8,6 +8,7 @@
 
 #include "common/random.h"
 #include "platform/linux_platform.h"
+#include "tests/platform/pty_helpers.h"
 
 namespace dustmarrow {
 namespace {
@@ -28,8 +29,11 @@ TEST(Signals, EachSignalRaisesItsFlagOnce) {
     int signal_number;
     Taken expected;
   } kCases[] = {
-      {SIGHUP, {true, false, false}},   {SIGTERM, {false, true, false}},
-      {SIGINT, {false, true, false}},   {SIGWINCH, {false, false, true}},
+      {SIGHUP, {true, false, false}},
+      {SIGTERM, {false, true, false}},
+      {SIGINT, {false, true, false}},
+      {SIGQUIT, {false, true, false}},
+      {SIGWINCH, {false, false, true}},
       {SIGPIPE, {false, false, false}},  // ignored: the door lives on
   };
   const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
@@ -51,11 +55,11 @@ TEST(Signals, EachSignalRaisesItsFlagOnce) {
 }
 
 TEST(Signals, ThePreviousDispositionsComeBackWithThePlatform) {
-  struct sigaction before[4];
-  const int kSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGPIPE};
-  for (int i = 0; i < 4; ++i) ::sigaction(kSignals[i], nullptr, &before[i]);
+  struct sigaction before[5];
+  const int kSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE};
+  for (int i = 0; i < 5; ++i) ::sigaction(kSignals[i], nullptr, &before[i]);
   MakeLinuxPlatform().reset();
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     struct sigaction after {};
     ::sigaction(kSignals[i], nullptr, &after);
     EXPECT_EQ(after.sa_handler, before[i].sa_handler) << kSignals[i];
@@ -69,8 +73,7 @@ TEST(Wait, ASignalWakesIt) {
     ::usleep(50000);
     ::pthread_kill(door, SIGWINCH);
   });
-  // A wait that slept through the signal would take ten minutes and the test would time out.
-  platform->Wait(600000);
+  EXPECT_TRUE(testing::WokenBy(*platform, "the signal"));
   sysop.join();
   EXPECT_TRUE(platform->TakeResize());
 }
@@ -78,7 +81,7 @@ TEST(Wait, ASignalWakesIt) {
 TEST(Wait, ReturnsAtOnceWhileASignalIsUntaken) {
   const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
   ::raise(SIGTERM);
-  platform->Wait(600000);
+  EXPECT_TRUE(testing::WokenBy(*platform, "a signal noted before it"));
   EXPECT_TRUE(platform->TakeTerminate());
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -122,6 +124,14 @@ class DoorProcess {
     sysop_seen_ = sysop_bytes_.size();
   }
 
+  // The mode of the sysop's terminal as the door left it (a pseudo-terminal's master reports its
+  // slave's).
+  struct termios SysopMode() const {
+    struct termios mode {};
+    ::tcgetattr(sysop_, &mode);
+    return mode;
+  }
+
   void Signal(int signal_number) { ::kill(pid_, signal_number); }
 
   // The exit status once the door has ended, or nothing at the deadline.
@@ -215,5 +225,28 @@ class DoorProcess {
   std::size_t caller_seen_ = 0;
   std::optional<int> exit_status_;
 };
+
+// The caller answers `answer` once `prompt` has arrived; else a failure showing what both screens
+// got.
+inline ::testing::AssertionResult Answer(DoorProcess& door, const std::string& prompt,
+                                         const std::string& answer) {
+  if (!door.WaitForCaller(prompt)) {
+    return ::testing::AssertionFailure()
+           << "no '" << prompt << "' for the caller; it got '" << door.CallerBytes()
+           << "', the sysop saw '" << door.SysopBytes() << "'";
+  }
+  door.CallerTypes(answer + "\r");
+  return ::testing::AssertionSuccess();
+}
+
+// Today as the door writes it (mm-dd-yyyy), read from the system clock as the door reads it.
+inline std::string DateToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
 
 }  // namespace dustmarrow::testing

@@ -14,7 +14,10 @@ class FakeLine : public CallerLine {
   explicit FakeLine(FakeLineRecord& record) : record_(record) {}
   void Send(std::string_view bytes) override {
     if (record_.fail_sends) throw PortError("send: Input/output error");
-    if (!record_.carrier) return;  // a hung-up line swallows what is sent
+    if (!record_.carrier) {  // a hung-up line swallows what is sent
+      record_.lost += bytes;
+      return;
+    }
     record_.sent += bytes;
   }
   std::optional<unsigned char> Receive() override {
@@ -82,12 +85,29 @@ void FakePlatform::MoveTo(std::int64_t ms) {
 }
 
 void FakePlatform::Wait(int timeout_ms) {
-  if (InputWaiting()) return;
+  ++waits;
+  if (InputWaiting()) {
+    // Nothing a real door does between two waits takes this long; a loop that waits on and on
+    // without taking what is waiting would spin at full speed on the real machine.
+    if (++waits_at_once > 10000) {
+      std::fprintf(stderr, "FakePlatform: the door spins on input or a signal it never takes\n");
+      std::abort();
+    }
+    return;
+  }
+  waits_at_once = 0;
   // A door that waits more than a simulated day is looping where it should have ended.
   if (waited_ms > 24LL * 3600 * 1000) {
     std::fprintf(stderr, "FakePlatform: the door waited a whole simulated day\n");
     std::abort();
   }
+  // Nothing to read and no time to pass: a door that keeps asking for that spins, and a spinning
+  // door on this machine would never see its clock move.
+  if (timeout_ms <= 0 && ++empty_waits_ > 1000) {
+    std::fprintf(stderr, "FakePlatform: the door spins on waits of no time\n");
+    std::abort();
+  }
+  if (timeout_ms > 0) empty_waits_ = 0;
   const std::int64_t deadline = NowMillis() + (timeout_ms > 0 ? timeout_ms : 0);
   if (!scheduled_.empty() && scheduled_.front().at_ms <= deadline) {
     Scheduled next = std::move(scheduled_.front());

@@ -44,6 +44,7 @@ class FakeTerminal : public LocalTerminal {
 // What the door's line did, kept after the door has closed it.
 struct FakeLineRecord {
   std::string sent;      // every byte sent to the caller
+  std::string lost;      // bytes sent without carrier, which never reached him
   std::string incoming;  // bytes the caller typed, not yet received
   bool carrier = true;
   bool dtr_raised = false;
@@ -90,6 +91,10 @@ class FakePlatform : public Platform {
   bool terminate = false;
   bool resize = false;
   std::int64_t waited_ms = 0;  // all the time the door spent waiting
+  int waits = 0;               // every call of Wait
+  // Calls of Wait in a row that returned at once because input or a signal was waiting; a door
+  // that makes many of them is spinning on something it never takes.
+  int waits_at_once = 0;
 
  private:
   struct Scheduled {
@@ -101,6 +106,7 @@ class FakePlatform : public Platform {
   void MoveTo(std::int64_t ms);
 
   std::int64_t millis_ = 0;
+  int empty_waits_ = 0;  // waits of no time in a row, with nothing to read
   std::deque<Scheduled> scheduled_;
 };
 

@@ -96,4 +96,11 @@ class GameHarness : public VisitHarness {
   std::string LocalText() const { return WithoutEscapes(platform.terminal.output); }
 };
 
+// Logs record n on as a remote caller; "MONO" gives bytes without escape sequences, "COLOR" with.
+inline bool StartRemote(GameHarness& h, std::int64_t n, const std::string& graphics = "MONO") {
+  DropFile drop;
+  drop.graphics = graphics;
+  return h.StartAs(n, h.WriteDoorFiles(drop));
+}
+
 }  // namespace dustmarrow::testing
