@@ -211,9 +211,10 @@ void Visit::Trapped(const std::function<void()>& steps) {
 
 int RunDoor(Platform& platform, std::string_view command_line,
             const std::filesystem::path& game_directory,
-            const std::function<void(Visit&)>& game_sequence) {
+            const std::function<void(Visit&)>& game_sequence, Charset charset) {
   int status = 0;
   Visit visit(platform, game_directory);
+  visit.CharsetOption = charset;
   try {
     visit.Trapped([&] {
       if (visit.StartUp(command_line)) {

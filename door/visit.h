@@ -219,10 +219,10 @@ class Visit {
 
 // Runs a whole visit: start-up with `command_line` in `game_directory`, then `game_sequence`, and
 // every run-time failure after the error trap is armed through ErrorTrap. Returns the program's
-// exit status.
+// exit status. `charset` is the sysop's choice for a remote caller's terminal.
 int RunDoor(Platform& platform, std::string_view command_line,
             const std::filesystem::path& game_directory,
-            const std::function<void(Visit&)>& game_sequence);
+            const std::function<void(Visit&)>& game_sequence, Charset charset = Charset::kCp437);
 
 // The error trap's number for a failure of the operating system: 53 file not found,
 // 70 permission denied, 64 bad file or device name, 57 a failure of the serial port.
