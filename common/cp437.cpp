@@ -1,6 +1,8 @@
 #include "common/cp437.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace dustmarrow {
@@ -76,16 +78,43 @@ bool IsScreenControl(unsigned char byte) {
 }
 
 void AppendUtf8Text(std::string_view cp437, std::string& out) {
-  const std::array<std::string, 256>& table = Cp437ToUtf8();
-  for (const char c : cp437) {
-    const auto byte = static_cast<unsigned char>(c);
-    // Printable ASCII is the same in both; only the rest needs the table.
-    if ((byte >= 32 && byte < 127) || IsScreenControl(byte)) {
-      out += c;
-    } else {
-      out += table[byte];
+  // A long screen goes out this way line after line, so the glyphs are copied from a table of
+  // fixed-size entries into room made once, rather than appended string by string.
+  struct Glyph {
+    char bytes[3];
+    std::uint8_t size;
+    bool same;  // the byte stands for itself
+  };
+  static const std::array<Glyph, 256> kGlyphs = [] {
+    std::array<Glyph, 256> glyphs{};
+    for (int byte = 0; byte < 256; ++byte) {
+      const std::string& glyph = IsScreenControl(static_cast<unsigned char>(byte))
+                                     ? std::string(1, static_cast<char>(byte))
+                                     : Cp437ToUtf8()[byte];
+      glyph.copy(glyphs[byte].bytes, sizeof glyphs[byte].bytes);
+      glyphs[byte].size = static_cast<std::uint8_t>(glyph.size());
+      glyphs[byte].same = glyph == std::string(1, static_cast<char>(byte));
+    }
+    return glyphs;
+  }();
+  const std::size_t start = out.size();
+  out.resize(start + cp437.size() * sizeof(Glyph::bytes));
+  char* next = out.data() + start;
+  const char* in = cp437.data();
+  const char* const end = in + cp437.size();
+  while (in != end) {
+    // Runs of bytes that stand for themselves (text, blanks, colour sequences) go in one copy.
+    const char* run = in;
+    while (run != end && kGlyphs[static_cast<unsigned char>(*run)].same) ++run;
+    std::memcpy(next, in, static_cast<std::size_t>(run - in));
+    next += run - in;
+    for (in = run; in != end && !kGlyphs[static_cast<unsigned char>(*in)].same; ++in) {
+      const Glyph& glyph = kGlyphs[static_cast<unsigned char>(*in)];
+      std::memcpy(next, glyph.bytes, sizeof glyph.bytes);
+      next += glyph.size;
     }
   }
+  out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 std::optional<unsigned char> Cp437FromUnicode(char32_t code_point) {
