@@ -52,16 +52,17 @@ class CharsetVisitTest : public ::testing::Test {
 };
 
 TEST_F(CharsetVisitTest, AUtf8CallerGetsTheTitleAsGlyphsHomedAndWithoutAFormFeed) {
-  h.dir.Write("OPEN1.ANS", "\x1b[1;33m\xc9\xcd\xbb \xdb\xb1\xfa\r\n");
+  h.dir.Write("OPEN1.ANS", "\x1b[1;33m\xc9\xcd\xbb \xdb\xb1\xfa\x0e\t\r\n");
   ASSERT_TRUE(Start(Charset::kUtf8));
   h.platform.CallerTypes("\r\r");
   ASSERT_TRUE(Title());
   EXPECT_EQ(h.Caller().substr(0, TitleBytes(kUtf8Clear).size()), TitleBytes(kUtf8Clear));
   EXPECT_EQ(h.Caller().find('\x0c'), std::string::npos);
-  // The picture's own sequences pass, its code page 437 characters go as their glyphs, as on the
-  // sysop's screen.
-  EXPECT_NE(h.Caller().find("\x1b[1;33m╔═╗ █▒·\r\n\r"), std::string::npos) << h.Caller();
-  EXPECT_NE(h.platform.terminal.output.find("\x1b[1;33m╔═╗ █▒·\r\n"), std::string::npos);
+  // The picture's own sequences pass, its other bytes go as their glyphs (shift-out and tab
+  // too, which would switch a terminal's character set or move its cursor), as on the sysop's
+  // screen.
+  EXPECT_NE(h.Caller().find("\x1b[1;33m╔═╗ █▒·♫○\r\n\r"), std::string::npos) << h.Caller();
+  EXPECT_NE(h.platform.terminal.output.find("\x1b[1;33m╔═╗ █▒·♫○\r\n"), std::string::npos);
   // The sysop's screen clears as it always has, and shows what the caller is getting.
   EXPECT_EQ(h.visit->Local.RowText(24).substr(68, 5), "UTF-8");
 }
