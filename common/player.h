@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/numbers.h"
 #include "common/record_file.h"
@@ -70,6 +71,8 @@ PlayerRecord ToRecord(const WorkingPlayer& player, std::string_view last_on);
 class PlayerFile {
  public:
   explicit PlayerFile(const std::filesystem::path& path) : file_(path, kPlayerRecordLength) {}
+  // The player file opened already, as the caller chose to open it.
+  explicit PlayerFile(RecordFile file) : file_(std::move(file)) {}
 
   std::int64_t PlayerCount() const { return file_.Count(); }
   PlayerRecord ReadPlayer(std::int64_t n) const { return DecodePlayer(file_.Read(n)); }

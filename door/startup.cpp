@@ -199,13 +199,13 @@ void Visit::Trapped(const std::function<void()>& steps) {
     steps();
   } catch (const FileError& error) {
     if (!armed_) throw;
-    ErrorTrap(FailureCode(error.ErrorNumber()), 0);
-  } catch (const PortError&) {
+    ErrorTrap(FailureCode(error.ErrorNumber()), 0, error.what());
+  } catch (const PortError& error) {
     if (!armed_) throw;
-    ErrorTrap(57, 0);
-  } catch (const std::exception&) {
+    ErrorTrap(57, 0, error.what());
+  } catch (const std::exception& error) {
     if (!armed_) throw;
-    ErrorTrap(5, 0);  // Illegal function call: any other failure of the program
+    ErrorTrap(5, 0, error.what());  // Illegal function call: any other failure of the program
   }
 }
 
@@ -232,6 +232,9 @@ int RunDoor(Platform& platform, std::string_view command_line,
     return 1;
   }
   visit.Local.Finish();
+  // Said again where the sysop looks when the door has ended, his terminal his own again.
+  if (!visit.FailureReport().empty())
+    platform.ReportToSysop("dustmarrow: " + visit.FailureReport());
   return status;
 }
 

@@ -142,7 +142,11 @@ class Visit {
   [[noreturn]] void SilentExit();
   [[noreturn]] void InactivityExit();
   [[noreturn]] void CarrierLost();
-  [[noreturn]] void ErrorTrap(int code, int line);
+  // `failure` is the system's own account of what failed (the file or device and the reason),
+  // logged on a line of its own after the line of the code.
+  [[noreturn]] void ErrorTrap(int code, int line, const std::string& failure = {});
+  // That account of the failure the error trap ended the visit with; empty for any other end.
+  const std::string& FailureReport() const { return failure_report_; }
 
   // ---- The cowboy ----
   WorkingPlayer CurrentPlayer;
@@ -210,6 +214,7 @@ class Visit {
   int origin_seconds_ = 0;
   bool armed_ = false;  // the error trap is armed
   bool in_error_trap_ = false;
+  std::string failure_report_;
   bool sysop_keys_armed_ = false;
   std::array<bool, kSysopKeyCount> sysop_key_running_{};  // by SysopKey: its handler runs
   KeyDecoder keys_;

@@ -55,7 +55,7 @@ void Heal(Visit& v) {
 
   // Fractions are sold at the same rate; a number too large for a real is infinite, and so more
   // than anyone may buy.
-  const Real points = ToReal(ReadNumber(v.InputText));
+  const Real points = TypedNumber(v.InputText);
   if (points == 0) return;
   if (points > 0 && points <= most) {
     cowboy.Gold -= kGoldPerPoint * points;

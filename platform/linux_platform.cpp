@@ -2,9 +2,14 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/linux_shell.h"
 #include "platform/linux_signals.h"
@@ -15,6 +20,21 @@ namespace dustmarrow {
 namespace {
 
 constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+
+// What makes two descriptors the same file: the device a terminal or serial port stands for, or
+// the file itself (a socket, a pipe).
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOf(int descriptor) {
+  struct stat status {};
+  if (descriptor < 0 || ::fstat(descriptor, &status) != 0) return std::nullopt;
+  if (S_ISCHR(status.st_mode)) return FileIdentity{status.st_rdev, 0};
+  return FileIdentity{status.st_dev, status.st_ino};
+}
 
 class LinuxPlatform : public Platform {
  public:
@@ -30,6 +50,7 @@ class LinuxPlatform : public Platform {
   bool TakeTerminate() override { return SignalFlags::Take(SignalFlag::kTerminate); }
   bool TakeResize() override { return SignalFlags::Take(SignalFlag::kResize); }
   void RunShell() override { RunSysopShell(terminal_); }
+  void ReportToSysop(std::string_view line) override;
 
  private:
   // Declared first so that the terminal is restored before the handlers go.
@@ -38,6 +59,8 @@ class LinuxPlatform : public Platform {
   SystemClock clock_;
   BasicRandom random_;
   std::weak_ptr<LineWatch> line_;
+  // Which file the caller's line is, kept after it is closed: standard error may be the same.
+  std::optional<FileIdentity> caller_line_;
 };
 
 void LinuxPlatform::SeedRandom() {
@@ -60,7 +83,26 @@ std::int64_t LinuxPlatform::MonotonicMillis() {
 std::unique_ptr<CallerLine> LinuxPlatform::OpenLine(const PortRequest& request) {
   std::unique_ptr<SerialLine> line = OpenSerialLine(request);
   line_ = line->Watch();
+  caller_line_ = IdentityOf(line->Watch()->descriptor);
   return line;
+}
+
+void LinuxPlatform::ReportToSysop(std::string_view line) {
+  const std::optional<FileIdentity> standard_error = IdentityOf(STDERR_FILENO);
+  if (!standard_error || standard_error == caller_line_) return;
+  std::string text(line);
+  text += '\n';
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (written > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
 }
 
 std::unique_ptr<CallerLine> LinuxPlatform::OpenCallerLine(const LineRequest& request) {

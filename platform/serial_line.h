@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/serial_settings.h"
 
 namespace dustmarrow {
 
@@ -24,6 +25,13 @@ struct LineWatch {
 // The termios constant for a speed in bits per second; nothing for a speed that has none (B0,
 // which would hang the line up, included).
 std::optional<speed_t> SpeedConstant(long speed);
+
+// Puts the line's settings into `mode`: raw eight-bit transfer (or the word length and parity the
+// settings ask for, the rest left as the device has them) with no flow control and CLOCAL, so
+// that neither opening nor sending ever waits on CTS, DSR or carrier detect; the carrier is
+// watched by asking for it. Without a `speed` the mode keeps the speed it has.
+void SetLineMode(struct termios& mode, const SerialSettings& settings,
+                 std::optional<speed_t> speed);
 
 struct SerialLineOptions {
   // How long Send waits for the device to take more bytes before it gives up; 0 for a limit
