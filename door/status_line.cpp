@@ -1,5 +1,6 @@
 // The sysop's two status rows at the foot of the local screen: the caller, the door's title, the
 // speed and the minutes left on row 24, the legend of the sysop's keys on row 25.
+#include <algorithm>
 #include <string>
 
 #include "door/visit.h"
@@ -13,7 +14,7 @@ namespace {
 // still does not fit.
 constexpr std::size_t kMinutesFieldWidth = 5;
 // The caller's character set, when the sysop asked for other than code page 437, between the
-// speed (at most "(Local)", columns 60 to 66) and the minutes.
+// speed (a modem speed takes columns 60 to 65) and the minutes.
 constexpr int kCharsetColumn = 69;
 
 constexpr char kFormFeed = 12;
@@ -49,8 +50,11 @@ void Visit::StatusLine() {
   Local.Print(title);
   Local.TabTo(60);
   Local.Print("(" + SpeedText + ")");
-  if (!CharsetShown.empty()) {
-    Local.TabTo(kCharsetColumn);
+  // After a speed longer than the modem speeds it moves right, and it is left out rather than
+  // pushed into the minutes.
+  const int charset_column = std::max(kCharsetColumn, Local.Column() + 1);
+  if (!CharsetShown.empty() && charset_column + static_cast<int>(CharsetShown.size()) < 76) {
+    Local.TabTo(charset_column);
     Local.Print(CharsetShown);
   }
   Local.TabTo(76);

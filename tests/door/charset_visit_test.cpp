@@ -152,5 +152,28 @@ TEST_F(CharsetVisitTest, TheSysopsOwnChoiceOfCodePage437IsNotShown) {
   EXPECT_EQ(h.visit->Local.RowText(24).substr(66, 9), std::string(9, ' '));
 }
 
+TEST_F(CharsetVisitTest, TheStatusRowMakesRoomForALongSpeedOrLeavesTheCharsetOut) {
+  ASSERT_TRUE(Start(Charset::kUtf8));
+  const struct {
+    const char* speed;
+    const char* from_column_60;
+  } kCases[] = {
+      {"9600", "(9600)   UTF-8"},
+      {"115200", "(115200) UTF-8"},
+      {"1152000", "(1152000) UTF-8"},
+      {"38400 telnet", "(38400 telnet)"},
+  };
+  for (const auto& c : kCases) {
+    h.visit->SpeedText = c.speed;
+    ASSERT_TRUE(h.Play([](Visit& v) { v.ClearScreen(); }));
+    const std::string row = h.visit->Local.RowText(24);
+    EXPECT_EQ(row.substr(59, 16).substr(0, std::string(c.from_column_60).size()), c.from_column_60)
+        << c.speed;
+    EXPECT_EQ(row.substr(59, 16).find_last_not_of(' ') + 1, std::string(c.from_column_60).size())
+        << c.speed;
+    EXPECT_EQ(h.visit->Local.RowText(25).substr(1, 19), "[ALT-D]=Drop to DOS") << c.speed;
+  }
+}
+
 }  // namespace
 }  // namespace dustmarrow
