@@ -85,7 +85,7 @@ void Visit::StatusLine() {
     // homed it already. The sysop's screen still clears on it.
     OutText.clear();
     SendText(14);
-    Local.Print("\x0c");
+    Local.Print(std::string(1, kFormFeed));
   } else {
     SendText(14);
   }
