@@ -18,17 +18,14 @@ std::string_view CharsetProbe::Question() {
 }
 
 void CharsetProbe::Add(unsigned char byte) {
+  std::string passed;
   if (Answered()) {
-    unread_ += static_cast<char>(byte);
-    return;
+    passed = static_cast<char>(byte);
+  } else if (const std::optional<CursorReports::Position> answer = reports_.Add(byte, passed)) {
+    (before_ ? after_ : before_) = answer;
   }
-  const std::optional<CursorReports::Position> answer = reports_.Add(byte, unread_);
-  if (!answer) return;
-  if (before_) {
-    after_ = answer;
-  } else {
-    before_ = answer;
-  }
+  // Beyond what a line's buffer would hold, typing is dropped.
+  unread_.append(passed, 0, kMostUnread - std::min(kMostUnread, unread_.size()));
 }
 
 Charset CharsetProbe::Verdict() const {

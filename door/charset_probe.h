@@ -10,6 +10,7 @@
 // back to be read as the caller's.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ class CharsetProbe {
  public:
   // How long the door waits for both answers.
   static constexpr int kAnswerMillis = 1000;
+  // The most typing kept for the game meanwhile, as a serial port's buffer holds so much.
+  static constexpr std::size_t kMostUnread = 4096;
 
   static std::string_view Question();
 

@@ -177,12 +177,13 @@ Charset Visit::ProbeCharset(std::string& unread) {
   Port->Send(CharsetProbe::Question());
   const std::int64_t deadline = platform_.MonotonicMillis() + CharsetProbe::kAnswerMillis;
   while (!probe.Answered()) {
+    // Looked at before every byte too: a line that never stops bringing garbage still ends it.
+    const std::int64_t left = deadline - platform_.MonotonicMillis();
+    if (left <= 0) break;
     if (const std::optional<unsigned char> byte = Port->Receive()) {
       probe.Add(*byte);
       continue;
     }
-    const std::int64_t left = deadline - platform_.MonotonicMillis();
-    if (left <= 0) break;
     // A waiting loop like any other: the carrier and the signals are watched, and the sysop's
     // keys taken, so the wait never spins on them.
     CarrierCheck();

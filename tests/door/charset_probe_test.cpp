@@ -52,6 +52,9 @@ TEST(CharsetProbe, TypingThatCameWithTheAnswersIsHandedBack) {
   probe = Fed("\x1b[5;1R\x1b[5;");
   EXPECT_FALSE(probe.Answered());
   EXPECT_EQ(probe.TakeUnread(), "\x1b[5;");
+  // A line that brings nothing but garbage fills no more than a line's buffer.
+  probe = Fed(std::string(3 * CharsetProbe::kMostUnread, 'x') + "\x1b[1;1R");
+  EXPECT_EQ(probe.TakeUnread(), std::string(CharsetProbe::kMostUnread, 'x'));
 }
 
 // A terminal asked for real: libvterm answers the question; the probe must tell its character set

@@ -131,6 +131,18 @@ TEST_F(CharsetVisitTest, TypingThatCameWithTheAnswerIsTheCallersFirstLine) {
   EXPECT_EQ(ReadLine(), "\x82");
 }
 
+TEST_F(CharsetVisitTest, ATerminalThatFloodsTheLineWithGarbageGetsCodePage437) {
+  std::string garbage;
+  for (int i = 0; i < 1000; ++i) garbage += "\x1b[?1;2c\xff\xfe";
+  h.platform.CallerTypes(garbage);
+  ASSERT_TRUE(Start(Charset::kAuto));
+  EXPECT_EQ(h.visit->CallerCharset, Charset::kCp437);
+  // What the probe kept of it is read as the caller's typing, ESC dropped as ever, the ";" stacking
+  // answers as ever.
+  h.platform.CallerTypes("\r");
+  EXPECT_EQ(ReadLine(), "[?1");
+}
+
 TEST_F(CharsetVisitTest, NobodyIsAskedWhoCannotAnswer) {
   // A plain-text caller gets no escape sequence at all, a local game has no caller.
   ASSERT_TRUE(Start(Charset::kAuto, "MONO"));
