@@ -36,7 +36,8 @@ std::string CharsetProbe::Cleanup() const {
   // The character was written from column 1; blank as many columns as it took, or as it could
   // have taken when the terminal did not say.
   const int taken = after_ ? std::clamp(after_->column - 1, 0, kWidestProbe) : kWidestProbe;
-  std::string cleanup = "\r" + std::string(static_cast<std::size_t>(taken), ' ');
+  std::string cleanup(1, '\r');
+  cleanup.append(static_cast<std::size_t>(taken), ' ');
   if (before_ && before_->row > 0 && before_->column > 0) {
     char back[32];
     std::snprintf(back, sizeof back, "\x1b[%d;%dH", before_->row, before_->column);
