@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "door/charset_probe.h"
 #include "tests/support/door_process.h"
@@ -152,12 +153,29 @@ TEST_F(CharsetProgramTest, AutoTellsAUtf8TerminalFromAnEightBitOneAndOneThatNeve
 }
 
 TEST_F(CharsetProgramTest, AnUnknownCharsetIsRefusedBeforeAnythingHappens) {
-  DoorProcess::Options options = Remote("latin1");
-  options.local_terminal = false;
-  DoorProcess door(options);
-  EXPECT_EQ(door.WaitForExit(), 2);
-  EXPECT_EQ(door.CallerBytes(), "");
-  EXPECT_FALSE(dir.Exists("player.dat"));
+  const std::vector<std::string> kRefused[] = {
+      {"--charset", "latin1"},
+      {"--charset=UTF-8"},
+  };
+  for (const std::vector<std::string>& options : kRefused) {
+    DoorProcess::Options run = Remote("cp437");
+    run.arguments = options;
+    run.arguments.push_back((dir / "door.inf").string());
+    run.local_terminal = false;
+    DoorProcess door(run);
+    EXPECT_EQ(door.WaitForExit(), 2) << options[0];
+    EXPECT_EQ(door.CallerBytes(), "") << options[0];
+    EXPECT_FALSE(dir.Exists("player.dat")) << options[0];
+  }
+}
+
+TEST_F(CharsetProgramTest, TheCharsetMayBeJoinedToItsOption) {
+  DoorProcess::Options run = Remote("cp437");
+  run.arguments = {"--charset=utf8", (dir / "door.inf").string()};
+  DoorProcess door(run);
+  ASSERT_TRUE(door.WaitForCaller("\x1b[2J\x1b[H")) << door.CallerBytes();
+  door.Signal(SIGTERM);
+  EXPECT_EQ(door.WaitForExit(), 0);
 }
 
 }  // namespace
