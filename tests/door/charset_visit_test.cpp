@@ -137,10 +137,12 @@ TEST_F(CharsetVisitTest, ATerminalThatFloodsTheLineWithGarbageGetsCodePage437) {
   h.platform.CallerTypes(garbage);
   ASSERT_TRUE(Start(Charset::kAuto));
   EXPECT_EQ(h.visit->CallerCharset, Charset::kCp437);
-  // What the probe kept of it is read as the caller's typing, ESC dropped as ever, the ";" stacking
-  // answers as ever.
+  // What the probe kept of it is read as the caller's typing, as any garbage typed would be: the
+  // terminal's sequences dropped, the rest taken.
   h.platform.CallerTypes("\r");
-  EXPECT_EQ(ReadLine(), "[?1");
+  const std::string line = ReadLine();
+  EXPECT_EQ(line.substr(0, 4), "\xff\xfe\xff\xfe");
+  EXPECT_EQ(line.find('['), std::string::npos);
 }
 
 TEST_F(CharsetVisitTest, NobodyIsAskedWhoCannotAnswer) {

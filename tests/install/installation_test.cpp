@@ -76,8 +76,10 @@ TEST(Installation, PutsEverythingASysopNeedsUnderThePrefix) {
   }
   EXPECT_GE(links, 5);
   EXPECT_NE(guide.find("[DUSTM.TXT](../../dustmarrow/DUSTM.TXT)"), std::string::npos);
-  for (const char* example : {"door-info.txt", "drop-file.txt", "COM3.DEF", "run-door.sh",
-                              "dustmaint.service", "dustmaint.timer"}) {
+  for (const char* example :
+       {"door-info.txt", "drop-file.txt", "COM3.DEF", "run-door.sh", "dustmaint.service",
+        "dustmaint.timer", "synchronet-door.sh", "mystic-door.sh", "wwiv-door.sh", "enigma-door.sh",
+        "enigma-menu.hjson", "generic-door.sh"}) {
     EXPECT_EQ(ReadFileBytes(doc / "examples" / example),
               ReadFileBytes(SourceDirectory() / "examples" / example))
         << example;
