@@ -161,8 +161,9 @@ std::unique_ptr<CallerLine> LinuxPlatform::OpenCallerLine(const LineRequest& req
 
 std::unique_ptr<CallerLine> LinuxPlatform::Watched(std::unique_ptr<StreamLine> line) {
   line_ = line->Watch();
-  // Standard error may be the same terminal or socket: the sysop's reports never go there.
-  caller_line_ = IdentityOf(line->Watch()->descriptor);
+  // On standard I/O the caller's end is standard output: what the door writes is his.
+  caller_line_ = IdentityOf(line->Watch()->descriptor == STDIN_FILENO ? STDOUT_FILENO
+                                                                      : line->Watch()->descriptor);
   return line;
 }
 

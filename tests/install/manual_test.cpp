@@ -37,6 +37,7 @@ TEST(ManualPages, FormatWithoutAWarning) {
       {"dustmarrow.6", "dustmarrow - the Dustmarrow door"},
       {"dustmaint.6", "dustmaint - the nightly maintenance run"},
       {"dustguns.6", "dustguns - list and build the gun shop's price list"},
+      {"dustadmin.1", "dustadmin - look after the cowboys, the mail and the scores"},
   };
   for (const auto& page : kPages) {
     SCOPED_TRACE(page.page);

@@ -440,6 +440,8 @@ TEST(StdioLine, ACookedPseudoTerminalIsMadeRawAndGivenBackAsItWas) {
     line->Send("[" + typed + "]");
     if (!line->CarrierDetect()) return 3;
     line->Close();
+    // Standard error is the caller's terminal too: a report for the sysop must not reach him.
+    platform->ReportToSysop("for the sysop only");
     struct termios after {};
     ::tcgetattr(STDIN_FILENO, &after);
     if (int failed = Check(after.c_lflag == before.c_lflag && after.c_oflag == before.c_oflag &&
@@ -463,10 +465,13 @@ TEST(StdioLine, ACookedPseudoTerminalIsMadeRawAndGivenBackAsItWas) {
   // Ctrl+C and a CR arrive as bytes: no signal, no translation, no echo by the terminal.
   testing::WriteAll(master, "a\x03z\r");
   ASSERT_TRUE(transcript.WaitFor("]"));
-  EXPECT_EQ(transcript.Text(), "one\r\ntwo\r\n>[a\x03z\r]");
-  const int status = testing::DrainUntilExit(child, master);
+  // (The sysop's terminal of the child's last check may follow.)
+  EXPECT_EQ(transcript.Text().substr(0, 17), "one\r\ntwo\r\n>[a\x03z\r]");
+  std::string rest;
+  const int status = testing::DrainUntilExit(child, master, &rest);
   EXPECT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ((transcript.Text() + rest).find("for the sysop only"), std::string::npos);
   ::close(master);
 }
 
@@ -553,7 +558,7 @@ int WaitForChild(pid_t child) {
   return status;
 }
 
-TEST(StdioLine, StandardIOThatIsASocketWorksAndItsGoingIsALostCarrier) {
+TEST(StdioLine, StandardIOThatIsASocketWorksAndAWriteToTheGoneCallerIsALostCarrier) {
   Connection connection = SocketPair();
   const int door = connection.door;
   const int callers = connection.caller;
@@ -569,12 +574,16 @@ TEST(StdioLine, StandardIOThatIsASocketWorksAndItsGoingIsALostCarrier) {
         line->Send(">");
         if (ReceiveBytes(*platform, *line, 2) != "ok") return 1;
         line->Send("ok!");
-        const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
-        while (line->CarrierDetect()) {
-          if (testing::SteadyMillis() > give_up) return 2;
-          line->Receive();
-          platform->Wait(1000);
-        }
+        if (ReceiveBytes(*platform, *line, 3) != "bye") return 2;
+        line->Send("!");
+        // Once the caller has gone (seen here behind the line's back), writing to his closed end
+        // raises SIGPIPE, which must not end the door, and the send finds the carrier gone.
+        struct pollfd caller {
+          STDIN_FILENO, POLLRDHUP, 0
+        };
+        if (::poll(&caller, 1, testing::kGiveUpMillis) != 1) return 5;
+        line->Send(std::string(300000, 'x'));
+        if (line->CarrierDetect()) return 4;
         line->Close();
         return Check((::fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK) == 0, 3);
       });
@@ -584,6 +593,8 @@ TEST(StdioLine, StandardIOThatIsASocketWorksAndItsGoingIsALostCarrier) {
     if (!transcript.WaitFor(">")) return;
     testing::WriteAll(connection.caller, "ok");
     transcript.WaitFor("ok!");
+    testing::WriteAll(connection.caller, "bye");
+    transcript.WaitFor("!");
     connection.CloseCaller();
   });
   const int status = WaitForChild(child);
