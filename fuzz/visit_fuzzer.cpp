@@ -4,7 +4,9 @@
 //
 // The first byte chooses the visit: bits 0-1 the caller (a returning cowboy, a newcomer, the
 // sysop's local game, a cowboy whose name holds a blank), bit 2 a colour caller, bit 3 a player
-// file already full. Every later byte is a step of the script:
+// file already full, bit 4 damaged files (a record of garbage in the player file and in the mail
+// file, a torn record at the end of each and of the guns file). Every later byte is a step of the
+// script:
 //
 //   0x00-0xEF  a byte typed (on the caller's line; at the keyboard in a local game)
 //   0xF0 n     a word of the game's answers from kWords, and Enter
@@ -20,8 +22,10 @@
 // stops the door (SIGTERM): the sysop's credits box (F2) waits for his Enter alone, as it always
 // has, and a script may never give it.
 //
-// After the visit: the visit ended through one of its exits, never the error trap; the port was
-// closed with DTR raised; the data files are whole records; the caller's cowboy is on disk as the
+// After the visit: the visit ended through one of its exits, never the error trap (a damaged
+// record is the game's own business); the port was closed with DTR raised; the data files are
+// whole records (a torn end stays as it was or is written over whole); the caller's cowboy is on
+// disk as the
 // door last held him; and nobody else changed but by what the caller did to him (a fight's
 // opponent, who gets the notice of it; a bribe's target) or sent (a letter from him, a notice).
 #include <cstddef>
@@ -110,10 +114,19 @@ Town MakeTown(bool full) {
   return town;
 }
 
-struct Script {
-  std::string command_line;
-  bool local = false;
-};
+// Bytes of no meaning, the same every time, so that an input replays as it was found.
+std::string Garbage(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 151 + 77) % 256);
+  return bytes;
+}
+
+// Record `number` of a file written over with garbage.
+void DamageRecord(GameHarness& h, std::string_view file, std::size_t length, std::size_t number) {
+  std::string bytes = h.dir.Read(file);
+  bytes.replace((number - 1) * length, length, Garbage(length));
+  h.dir.Write(file, bytes);
+}
 
 void Schedule(GameHarness& h, std::int64_t at_ms, std::function<void()> action) {
   if (at_ms == 0) return action();
@@ -210,8 +223,11 @@ void CheckTown(GameHarness& h, const std::string& players_before, const std::str
   Visit& v = *h.visit;
   const std::string players_after = h.dir.Read(kPlayerFile);
   const std::string mail_after = h.dir.Read(kMailFile);
-  Require(players_after.size() % kPlayerRecordLength == 0, "the player file is whole records");
-  Require(mail_after.size() % kMailRecordLength == 0, "the mail file is whole records");
+  Require(players_after.size() % kPlayerRecordLength == 0 ||
+              players_after.size() == players_before.size(),
+          "the player file is whole records");
+  Require(mail_after.size() % kMailRecordLength == 0 || mail_after.size() == mail_before.size(),
+          "the mail file is whole records");
   Require(players_after.size() >= players_before.size(), "the player file never shrinks");
   Require(mail_after.size() >= mail_before.size(), "the mail file never shrinks");
 
@@ -293,8 +309,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Town town = MakeTown((choice & 8) != 0);
   h.AddPlayers(town.players);
   h.AddMail(town.letters);
-  h.dir.Write(kGunsFile, EncodeGun({"Derringer", 60, 2}) + EncodeGun({"Colt Peacemaker", 400, 12}) +
-                             EncodeGun({"Buffalo Rifle", 900, 20}));
+  std::string guns = EncodeGun({"Derringer", 60, 2}) + EncodeGun({"Colt Peacemaker", 400, 12}) +
+                     EncodeGun({"Buffalo Rifle", 900, 20});
+  if ((choice & 16) != 0) {
+    DamageRecord(h, kPlayerFile, kPlayerRecordLength, 5);
+    DamageRecord(h, kMailFile, kMailRecordLength, 2);
+    h.dir.Write(kPlayerFile, h.dir.Read(kPlayerFile) + Garbage(37));
+    h.dir.Write(kMailFile, h.dir.Read(kMailFile) + Garbage(100));
+    guns += EncodeGun({"Bent Pistol", -5, -1}) + Garbage(20);
+  }
+  h.dir.Write(kGunsFile, guns);
   h.dir.Write("OPEN1.ANS", "\x1b[1;33mDustmarrow\r\n");
   h.dir.Write("OPEN1.ASC", "Dustmarrow\r\n");
   h.dir.Write("DUSTM.TXT", "How to play\r\nShoot straight.\r\n");
@@ -317,7 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     v.ExitToBBS();
   });
   Require(!went_on, "the visit ends through one of its exits");
-  Require(!h.dir.Exists("dustm.err"), "a sound town never ends in the error trap");
+  Require(!h.dir.Exists("dustm.err"), "a visit never ends in the error trap");
   if (!local) {
     Require(h.platform.line.closed && h.platform.line.dtr_raised,
             "the port is closed with DTR raised");

@@ -99,7 +99,11 @@ class Visit:
         os.set_blocking(self.sysop_master, False)
         self.line_master = None
         handed_down = None
-        environment = dict(os.environ, TERM="xterm")
+        # LeakSanitizer's scan at the end stops the door with ptrace and, on a busy machine, can
+        # take longer than the second the door has to end in; leaks are the tests' to find.
+        sanitizer = os.environ.get("ASAN_OPTIONS", "")
+        environment = dict(os.environ, TERM="xterm",
+                           ASAN_OPTIONS=(sanitizer + ":" if sanitizer else "") + "detect_leaks=0")
         if line == "local":
             arguments = [program, "LOCAL"]
         elif line == "serial":
