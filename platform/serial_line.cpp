@@ -177,7 +177,7 @@ std::unique_ptr<SerialLine> OpenSerialLine(const PortRequest& request,
     }
     throw FileError(error_number, "open " + name + ": " + std::strerror(error_number));
   }
-  SetLineMode(mode, *settings, *speed);
+  SetLineMode(mode, *settings, speed);
   if (::tcsetattr(descriptor, TCSANOW, &mode) != 0) {
     const int error_number = errno;
     ::close(descriptor);
