@@ -62,6 +62,7 @@ class SerialLine : public CallerLine {
   std::string path_;
   std::shared_ptr<LineWatch> watch_;
   int stall_limit_ms_;
+  bool modem_lines_ = true;  // false once the device has said it has none (a pseudo-terminal)
 };
 
 // Opens and sets up the line of a request. Throws FileError when the device cannot be found
