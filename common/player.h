@@ -64,6 +64,11 @@ struct WorkingPlayer {
 
 // Every integer converted to a real (exact up to 16,777,216), text as stored.
 WorkingPlayer ToWorking(const PlayerRecord& record);
+// Turns a cowboy into a free slot, as ending his own game does: "@" in the four name fields and
+// the gun's name, 0 in every number but IndiansHired, which keeps an order placed against him so
+// that the night still carries it out on the record.
+void MakeFreeSlot(WorkingPlayer& player);
+
 // Every real rounded half to even into its field, held at the field's limits; `LastOn` as given.
 PlayerRecord ToRecord(const WorkingPlayer& player, std::string_view last_on);
 

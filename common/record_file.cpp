@@ -15,8 +15,7 @@ RecordFile::RecordFile(File file, std::size_t record_length)
     : file_(std::move(file)), record_length_(record_length) {}
 
 std::int64_t RecordFile::Count() const {
-  const double records = static_cast<double>(Length()) / static_cast<double>(record_length_);
-  return static_cast<std::int64_t>(std::nearbyint(records));
+  return RecordCount(Length(), record_length_);
 }
 
 std::string RecordFile::Read(std::int64_t n) const {

@@ -7,6 +7,7 @@
 // failure of the operating system throws FileError.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,13 @@
 #include "common/file_system.h"
 
 namespace dustmarrow {
+
+// The number of records every program sees in a file of `length` bytes: the length divided by the
+// record length, rounded to the nearest whole number (a half to the even neighbour).
+inline std::int64_t RecordCount(std::int64_t length, std::size_t record_length) {
+  const double records = static_cast<double>(length) / static_cast<double>(record_length);
+  return static_cast<std::int64_t>(std::nearbyint(records));
+}
 
 class RecordFile {
  public:

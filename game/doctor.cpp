@@ -79,17 +79,7 @@ void CommitSuicide(Visit& v) {
   WorkingPlayer& cowboy = v.CurrentPlayer;
   AppendNews(v.GameDirectory(),
              JoinNames(cowboy.CowboyFirst, cowboy.CowboyLast) + " Committed Suicide");
-  // The free slot. IndiansHired stays as it is: an order placed against this cowboy is still
-  // carried out on the record.
-  const std::string free_mark(FreeMark);
-  cowboy.CowboyFirst = cowboy.CowboyLast = free_mark;
-  cowboy.UserFirst = cowboy.UserLast = free_mark;
-  cowboy.GunName = free_mark;
-  cowboy.Quickness = 0;
-  cowboy.Strength = 0;
-  cowboy.Gold = 0;
-  cowboy.GunStrength = 0;
-  cowboy.Bank = 0;
+  MakeFreeSlot(cowboy);
   v.ExitToBBS();
 }
 

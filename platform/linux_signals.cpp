@@ -38,6 +38,15 @@ void Wake() {
   errno = saved_errno;
 }
 
+// The wake pipe never takes the place of a standard descriptor the door was started without:
+// that would make it look open to whatever asks for it later.
+int AboveStandardIo(int descriptor) {
+  if (descriptor > STDERR_FILENO) return descriptor;
+  const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(descriptor);
+  return moved;
+}
+
 void NoteHangUp(int) {
   g_hang_up = 1;
   Wake();
@@ -71,8 +80,14 @@ SignalFlags::SignalFlags() {
   g_resize = 0;
   int wake[2];
   if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
-    g_wake_read = wake[0];
-    g_wake_write = wake[1];
+    const int read_end = AboveStandardIo(wake[0]);
+    const int write_end = AboveStandardIo(wake[1]);
+    if (read_end >= 0 && write_end >= 0) {
+      g_wake_read = read_end;
+      g_wake_write = write_end;
+    } else {
+      ::close(read_end >= 0 ? read_end : write_end);
+    }
   }
   static_assert(std::size(kDispositions) == sizeof previous_ / sizeof previous_[0]);
   for (std::size_t i = 0; i < std::size(kDispositions); ++i) {
@@ -104,12 +119,25 @@ bool SignalFlags::Take(SignalFlag flag) {
   return true;
 }
 
+bool SignalFlags::Raised(SignalFlag flag) {
+  return FlagOf(flag) != 0;
+}
+
 bool SignalFlags::AnyRaised() {
   return g_hang_up != 0 || g_terminate != 0 || g_resize != 0;
 }
 
 void SignalFlags::Raise(SignalFlag flag) {
   FlagOf(flag) = 1;
+}
+
+sigset_t SignalFlags::Watched() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const Disposition& disposition : kDispositions) {
+    if (disposition.handler != SIG_IGN) sigaddset(&signals, disposition.signal_number);
+  }
+  return signals;
 }
 
 int SignalFlags::WakeDescriptor() {

@@ -24,6 +24,8 @@ class SignalFlags {
 
   // True once for every run of arrivals since the last call.
   static bool Take(SignalFlag flag);
+  // Whether the flag is raised, leaving it for the door to take.
+  static bool Raised(SignalFlag flag);
   static bool AnyRaised();
   // Notes a hang-up that was seen some other way than by signal.
   static void Raise(SignalFlag flag);
@@ -33,6 +35,9 @@ class SignalFlags {
   static int WakeDescriptor();
   // Empties it once the flags are to be looked at again.
   static void DrainWake();
+  // The signals that have a handler, for a wait that blocks them while it looks at the flags
+  // instead of polling the wake descriptor.
+  static sigset_t Watched();
 
  private:
   struct sigaction previous_[6];

@@ -288,7 +288,50 @@ void SerialLine::RaiseDtr() {
 
 void SerialLine::Close() {
   if (watch_->descriptor < 0) return;
-  CloseDescriptor(std::exchange(watch_->descriptor, -1));
+  const int descriptor = std::exchange(watch_->descriptor, -1);
+  if (board_mode_) {
+    ::tcsetattr(descriptor, TCSANOW, &board_mode_->mode);
+    ::fcntl(descriptor, F_SETFL, board_mode_->flags);
+  }
+  CloseDescriptor(descriptor);
+}
+
+std::unique_ptr<SerialLine> OpenInheritedSerialLine(int descriptor,
+                                                    const SerialLineOptions& options) {
+  const std::string name =
+      "the caller's serial line (descriptor " + std::to_string(descriptor) + ")";
+  const int flags = descriptor < 0 ? -1 : ::fcntl(descriptor, F_GETFL);
+  if (flags < 0)
+    throw FileError(EBADF, name + ": looked for a serial line, but the descriptor is not open");
+  struct termios board_mode {};
+  if (::isatty(descriptor) != 1 || ::tcgetattr(descriptor, &board_mode) != 0) {
+    throw FileError(ENOTTY, name + ": looked for a serial line, found something else");
+  }
+  // The device's own name, so that DTR can still be raised after Close.
+  std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+  char target[4096];
+  const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+  if (length > 0) path.assign(target, static_cast<std::size_t>(length));
+
+  struct termios mode = board_mode;
+  SetLineMode(mode, SerialSettings{}, ::cfgetospeed(&board_mode));
+  if (::tcsetattr(descriptor, TCSANOW, &mode) != 0 ||
+      ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0) {
+    const int error_number = errno;
+    ::tcsetattr(descriptor, TCSANOW, &board_mode);
+    ThrowPortError("set up " + name, error_number);
+  }
+  // The board may have asked for a hang-up at the last close; the door's close must not be it.
+  board_mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  long speed = 0;
+  for (const SpeedEntry& entry : kSpeeds) {
+    if (entry.constant == ::cfgetospeed(&board_mode)) speed = entry.speed;
+  }
+  const int stall_limit =
+      options.stall_limit_ms > 0 ? options.stall_limit_ms : StallLimitFor(speed > 0 ? speed : 9600);
+  auto line = std::make_unique<SerialLine>(path, descriptor, stall_limit);
+  line->GiveBackAtClose(board_mode, flags);
+  return line;
 }
 
 }  // namespace dustmarrow

@@ -55,7 +55,15 @@ class SerialLine : public CallerLine {
 
   std::shared_ptr<LineWatch> Watch() const { return watch_; }
 
+  // The line is the board's: Close gives it back its mode and descriptor flags (DTR kept up).
+  void GiveBackAtClose(const struct termios& mode, int flags) { board_mode_ = {mode, flags}; }
+
  private:
+  struct BoardMode {
+    struct termios mode;
+    int flags;
+  };
+
   bool Usable() const { return watch_->descriptor >= 0 && !watch_->hung_up; }
   void HangUp() { watch_->hung_up = true; }
 
@@ -63,11 +71,19 @@ class SerialLine : public CallerLine {
   std::shared_ptr<LineWatch> watch_;
   int stall_limit_ms_;
   bool modem_lines_ = true;  // false once the device has said it has none (a pseudo-terminal)
+  std::optional<BoardMode> board_mode_;
 };
 
 // Opens and sets up the line of a request. Throws FileError when the device cannot be found
 // (ENODEV) or opened (EACCES and the like), PortError when it cannot be set up as asked.
 std::unique_ptr<SerialLine> OpenSerialLine(const PortRequest& request,
                                            const SerialLineOptions& options = {});
+
+// The caller on `descriptor`, a serial line the board opened and handed down (DOOR32.SYS comm type
+// 1). It keeps the speed and framing the board set; the door makes it raw and non-blocking while
+// it runs and gives it back as it was at Close. Throws FileError naming what was looked for when
+// the descriptor is not open (EBADF) or not a serial line (ENOTTY).
+std::unique_ptr<SerialLine> OpenInheritedSerialLine(int descriptor,
+                                                    const SerialLineOptions& options = {});
 
 }  // namespace dustmarrow

@@ -285,8 +285,8 @@ class ConsoleOnPseudoTerminals : public ::testing::Test {
 };
 
 TEST_F(ConsoleOnPseudoTerminals, TheCallersLineNeverReachesTheSysopsKeys) {
-  // Every sysop key's sequence, from the caller, at the title screen: echoed as ordinary input,
-  // and nothing else.
+  // Every sysop key's sequence, from the caller, at the title screen: no handler runs, the key
+  // sequences are dropped whole, and an ESC before a letter leaves the letter typed.
   door->Forget();
   door->CallerTypes("\033d\033D\x1bOQ\x1b[[B\x1b[12~\x1b[18~\x1b[21~\x1b[A\x1bOA\x1b[B\x1bOB\r");
   ASSERT_TRUE(door->WaitForCaller("Press \x1b[1;31;40m[ENTER]")) << door->CallerBytes();
@@ -295,8 +295,7 @@ TEST_F(ConsoleOnPseudoTerminals, TheCallersLineNeverReachesTheSysopsKeys) {
     EXPECT_EQ(door->CallerBytes().find(handler), std::string::npos) << handler;
   }
   EXPECT_EQ(door->SysopBytes().find("Type EXIT"), std::string::npos);
-  EXPECT_NE(door->CallerBytes().find("dDOQ[[B[12~[18~[21~[AOA[BOB\r\n"), std::string::npos)
-      << door->CallerBytes();
+  EXPECT_NE(door->CallerBytes().find("dD\r\n"), std::string::npos) << door->CallerBytes();
 
   // The sysop's F7 from his terminal is a chat, which the caller's ESC does not end. The chat
   // interrupts the wait for Enter.

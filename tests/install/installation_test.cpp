@@ -38,7 +38,7 @@ TEST(Installation, PutsEverythingASysopNeedsUnderThePrefix) {
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
 
   EXPECT_EQ(Names(prefix / "bin"),
-            (std::vector<std::string>{"dustguns", "dustmaint", "dustmarrow"}));
+            (std::vector<std::string>{"dustadmin", "dustguns", "dustmaint", "dustmarrow"}));
   for (const std::string& program : Names(prefix / "bin")) {
     struct stat status {};
     ASSERT_EQ(::stat((prefix / "bin" / program).c_str(), &status), 0);
@@ -53,6 +53,7 @@ TEST(Installation, PutsEverythingASysopNeedsUnderThePrefix) {
   }
   EXPECT_EQ(Names(prefix / "share" / "man" / "man6"),
             (std::vector<std::string>{"dustguns.6", "dustmaint.6", "dustmarrow.6"}));
+  EXPECT_EQ(Names(prefix / "share" / "man" / "man1"), (std::vector<std::string>{"dustadmin.1"}));
   // The pages name the places of this installation, not the usual prefix they are written for.
   for (const std::string& page : Names(prefix / "share" / "man" / "man6")) {
     SCOPED_TRACE(page);
@@ -76,8 +77,10 @@ TEST(Installation, PutsEverythingASysopNeedsUnderThePrefix) {
   }
   EXPECT_GE(links, 5);
   EXPECT_NE(guide.find("[DUSTM.TXT](../../dustmarrow/DUSTM.TXT)"), std::string::npos);
-  for (const char* example : {"door-info.txt", "drop-file.txt", "COM3.DEF", "run-door.sh",
-                              "dustmaint.service", "dustmaint.timer"}) {
+  for (const char* example :
+       {"door-info.txt", "drop-file.txt", "COM3.DEF", "run-door.sh", "dustmaint.service",
+        "dustmaint.timer", "synchronet-door.sh", "mystic-door.sh", "wwiv-door.sh", "enigma-door.sh",
+        "enigma-menu.hjson", "generic-door.sh"}) {
     EXPECT_EQ(ReadFileBytes(doc / "examples" / example),
               ReadFileBytes(SourceDirectory() / "examples" / example))
         << example;
