@@ -326,6 +326,8 @@ def main():
             if not ended:
                 problems.append("still running, in " + open(f"/proc/{visit.pid}/wchan").read() +
                                 ", after showing %r" % visit.text[-80:])
+                if visit.wait_end(10.0):
+                    problems.append(f"ended {time.monotonic() - cut_moment:.3f} s after the cut")
             restored = visit.terminal_closes() and cut and how == "hang-up" or \
                 termios.tcgetattr(visit.sysop_slave) == visit.sysop_mode
             stderr = visit.close()
