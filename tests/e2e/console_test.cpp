@@ -1,16 +1,17 @@
 // The sysop's console on real terminals: the built door in a tmux pane whose keys tmux itself
 // encodes (as a sysop's terminal would), and on pseudo-terminals for the sysop and a remote
 // caller. Every wait has a deadline, so a broken door fails the test instead of hanging it.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -52,12 +53,20 @@ bool TmuxInstalled() {
 // The processes still running in session `session` (zombies are gone already).
 std::vector<pid_t> ProcessesOfSession(pid_t session) {
   std::vector<pid_t> found;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
+  // Plain calls throughout: a process may end between the listing and the read, which the
+  // library's directories and streams would report by throwing.
+  DIR* processes = ::opendir("/proc");
+  if (processes == nullptr) return found;
+  while (const struct dirent* entry = ::readdir(processes)) {
+    const std::string name = entry->d_name;
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int descriptor = ::open(("/proc/" + name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) continue;
+    char buffer[1024];
+    const ssize_t got = ::read(descriptor, buffer, sizeof buffer - 1);
+    ::close(descriptor);
+    if (got <= 0) continue;
+    const std::string stat(buffer, static_cast<std::size_t>(got));
     // "pid (command) state ppid pgrp session ...": the command may hold blanks and parentheses.
     const std::size_t name_end = stat.rfind(')');
     if (name_end == std::string::npos) continue;
@@ -67,6 +76,7 @@ std::vector<pid_t> ProcessesOfSession(pid_t session) {
     if (!(fields >> state >> parent >> group >> its_session)) continue;
     if (its_session == session && state != 'Z') found.push_back(std::stoi(name));
   }
+  ::closedir(processes);
   return found;
 }
 
