@@ -2,6 +2,7 @@
 // the choice of the opponent, his stats card and the confirmation.
 #include "game/gun_fight.h"
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,27 @@ void ShowStatsCard(Visit& v) {
   }
   v.Line(" ");
 }
+
+// The opponent's on-line byte, held by the attacker from the challenge to the fight's end: no
+// other attacker can pick him, a bribe cannot reach him, and his own log-on waits, so the copy
+// read at the challenge is his record until the fight writes it back.
+class OpponentHeld {
+ public:
+  OpponentHeld(Visit& v, std::int64_t number) : v_(v), number_(number) {}
+  ~OpponentHeld() {
+    try {
+      v_.ReleaseCowboy(number_);
+    } catch (const std::exception&) {
+      // The byte goes with the lock file's descriptor when the visit ends.
+    }
+  }
+  OpponentHeld(const OpponentHeld&) = delete;
+  OpponentHeld& operator=(const OpponentHeld&) = delete;
+
+ private:
+  Visit& v_;
+  std::int64_t number_;
+};
 
 // The confirmation; false when the attacker thinks better of it.
 bool Confirmed(Visit& v, Fight& fight) {
@@ -152,8 +174,21 @@ void ChooseOpponent(Visit& v, Fight& fight) {
     Refuse(v, " That cowboy doesn't exist!! ");
     return;
   }
-  v.OpponentRecord = number;
-  v.Opponent = ToWorking(v.Players->ReadPlayer(number));
+  bool claimed = false;
+  {
+    const Visit::WriteSection section(v);
+    claimed = v.ClaimCowboy(number);
+    if (claimed) {
+      v.OpponentRecord = number;
+      v.Opponent = ToWorking(v.Players->ReadPlayer(number));
+    }
+  }
+  if (!claimed) {
+    v.BlankLines(2);
+    Refuse(v, " That Cowboy is in town right now!! ");
+    return;
+  }
+  const OpponentHeld held(v, number);
   v.ClearScreen();
 
   if (IsFreedName(v.Opponent.CowboyFirst) || IsFreedName(v.Opponent.CowboyLast)) {
