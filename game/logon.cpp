@@ -237,8 +237,10 @@ void LogOn(Visit& v) {
     }
     const SearchOutcome outcome = FindCaller(*v.Players, key);
     if (outcome.kind == SearchOutcome::Kind::kFound) {
-      v.ClearScreen();
-      v.Line();
+      if (seconds_waited == 0) {
+        v.ClearScreen();
+        v.Line();
+      }
       const Return found = TakeReturningCowboy(v, key);
       if (found == Return::kTaken) return;
       if (found == Return::kBusy) WaitForCowboy(v, seconds_waited);
