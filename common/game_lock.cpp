@@ -12,6 +12,7 @@ namespace {
 
 constexpr off_t kGameOpenByte = 0;
 constexpr off_t kWriteByte = 1;
+constexpr off_t kWaitingByte = 2;
 // The on-line bytes lie past a gap, so that a lock of the game's own added later finds room.
 constexpr off_t kFirstCowboyByte = 64;
 
@@ -48,7 +49,7 @@ bool GameLock::TryLock(short, off_t, int) const {
   return true;
 }
 void GameLock::Unlock(off_t) const {}
-bool GameLock::CowboyInTown(std::int64_t) const {
+bool GameLock::Held(off_t) const {
   return false;
 }
 #else
@@ -69,8 +70,8 @@ void GameLock::Unlock(off_t start) const {
   }
 }
 
-bool GameLock::CowboyInTown(std::int64_t n) const {
-  struct flock lock = OneByte(F_WRLCK, CowboyByte(n));
+bool GameLock::Held(off_t start) const {
+  struct flock lock = OneByte(F_WRLCK, start);
   while (::fcntl(fd_, F_OFD_GETLK, &lock) != 0) {
     if (errno != EINTR) ThrowFileError("lock", path_.string());
   }
@@ -88,6 +89,14 @@ bool GameLock::TryOpenExclusive() {
 
 void GameLock::CloseGame() {
   Unlock(kGameOpenByte);
+}
+
+bool GameLock::TryQueueExclusive() {
+  return TryLock(F_WRLCK, kWaitingByte, F_OFD_SETLK);
+}
+
+bool GameLock::ExclusiveQueued() const {
+  return Held(kWaitingByte);
 }
 
 void GameLock::LockWrites() {
@@ -119,6 +128,10 @@ bool GameLock::TryClaimCowboy(std::int64_t n) {
 
 void GameLock::ReleaseCowboy(std::int64_t n) {
   Unlock(CowboyByte(n));
+}
+
+bool GameLock::CowboyInTown(std::int64_t n) const {
+  return Held(CowboyByte(n));
 }
 
 }  // namespace dustmarrow

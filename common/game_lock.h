@@ -5,9 +5,12 @@
 // that dies however it dies (SIGKILL included) leaves nothing locked behind. The data files keep
 // their layout; the lock file holds no data and may be deleted while nothing runs.
 //
-// Three kinds of lock, each on bytes of their own:
+// Four kinds of lock, each on bytes of their own:
 // - the game-open byte: held shared by every visit from its start to its end, exclusive by the
 //   nightly run and the sysop's writing commands, so that those never run alongside a visit;
+// - the waiting byte: held by the nightly run while it waits for the game-open byte. A visit
+//   that starts meanwhile waits as if the run had begun, so that the run needs to outwait only
+//   the visits already in progress, not a stream of new ones on a busy board;
 // - the write byte: the short critical sections in which a shared write is decided and made
 //   (lock, re-read what the decision depends on, write, unlock). Nothing holds it while the door
 //   waits for a caller;
@@ -39,6 +42,10 @@ class GameLock {
   bool TryOpenShared();     // a visit
   bool TryOpenExclusive();  // the nightly run, a sysop's writing command
   void CloseGame();
+  // The waiting byte: taken (without waiting) by the one that is about to wait for the game
+  // exclusive; seen by a visit about to open it.
+  bool TryQueueExclusive();
+  bool ExclusiveQueued() const;
 
   // ---- The write byte ----
   // Waits for the write byte; sections nest, so a write that is part of a larger section (the
@@ -67,6 +74,8 @@ class GameLock {
  private:
   bool TryLock(short type, off_t start, int command) const;
   void Unlock(off_t start) const;
+  // Another open file description holds the byte at `start`.
+  bool Held(off_t start) const;
 
   std::filesystem::path path_;
   int fd_ = -1;

@@ -16,11 +16,14 @@ constexpr int kLookAgainMs = 250;
 
 void Visit::EnterTown() {
   Lock.emplace(directory_);
-  if (!Lock->TryOpenShared()) {
+  // A nightly run waiting for the visits in progress counts as running: a new visit lets it go
+  // first.
+  const auto open = [&] { return !Lock->ExclusiveQueued() && Lock->TryOpenShared(); };
+  if (!open()) {
     Send(" The town's closed for the night's tally... hold your horses! ", 14);
     SendLine();
     const std::int64_t deadline = platform_.MonotonicMillis() + kNightRunWaitMs;
-    while (!Lock->TryOpenShared()) {
+    while (!open()) {
       if (platform_.MonotonicMillis() >= deadline) {
         Send(" Still closed, partner. Ride back in a spell! ", 12);
         SendLine();

@@ -49,7 +49,11 @@ double WaitSeconds(const std::string& text) {
 }
 
 // Takes the game for the run, looking again every tenth of a second until `seconds` have passed.
+// Meanwhile the run holds the waiting byte, so that doors starting now wait for it instead of
+// keeping the game open for ever on a busy board.
 bool TakeTheGame(dustmarrow::GameLock& lock, double seconds) {
+  if (lock.TryOpenExclusive()) return true;
+  if (seconds > 0) lock.TryQueueExclusive();
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(seconds));

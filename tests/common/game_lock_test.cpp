@@ -40,6 +40,8 @@ TEST(GameLock, WhatOneHolderKeepsFromAnother) {
        [](GameLock& l) { return l.TryClaimCowboy(4); }, true},
       {"a cowboy's byte is not the game's", [](GameLock& l) { return l.TryClaimCowboy(1); },
        &GameLock::TryOpenExclusive, true},
+      {"a run waiting for the game is seen", &GameLock::TryQueueExclusive,
+       [](GameLock& l) { return !l.ExclusiveQueued(); }, false},
       {"he is seen in town", [](GameLock& l) { return l.TryClaimCowboy(3); },
        [](GameLock& l) { return !l.CowboyInTown(3); }, false},
       {"his neighbour is not", [](GameLock& l) { return l.TryClaimCowboy(3); },

@@ -296,14 +296,24 @@ TEST_F(ManyCallersTest, TheNightlyRunAndTheDoorWaitForEachOther) {
   EXPECT_EQ(dir.Read(kPlayerFile), players);
   EXPECT_EQ(dir.Read("news.txt"), news);
 
-  // Given time, it waits for the visit to end and then runs.
+  // Given time, it waits for the visit to end and then runs; a caller who comes meanwhile waits
+  // for the run, not the other way round.
   maint.arguments = {"--wait", "20"};
   DoorProcess waiting(maint);
   EXPECT_FALSE(waiting.WaitForExit(0.5));
+  WritePlayers({Players()[0], Cowboy("Mary", "Ann", "Jane", 80)});
+  auto jane = Caller("Mary Ann");
+  ASSERT_TRUE(jane->WaitForCaller(kClosed)) << jane->CallerBytes();
   ASSERT_TRUE(Quit(*bill));
   EXPECT_EQ(waiting.WaitForExit(), 0);
-  EXPECT_FALSE(dir.Exists("news.txt"));
+  ASSERT_TRUE(ToTheMenu(*jane));
+  ASSERT_TRUE(Quit(*jane));
+  // The run started a fresh paper, and only the visit after it is in there.
+  const std::string paper = dir.Read("news.txt");
+  EXPECT_EQ(paper.find("Bill Smith Logged On"), std::string::npos) << paper;
+  EXPECT_NE(paper.find("Jane Ann Logged On"), std::string::npos) << paper;
   EXPECT_EQ(Players()[0].Bank, 52);  // the night's interest
+  EXPECT_EQ(Players()[1].Bank, 52);
 }
 
 }  // namespace
