@@ -563,7 +563,8 @@ def replay(soak):
         user = " ".join(record["user"])
         if user == "@ @":
             continue
-        if record["user"] != record["cowboy"] or not all(32 <= b < 127 for b in record["raw"][:90] + record["raw"][100:130]):
+        text = record["raw"][:90] + record["raw"][100:130]
+        if record["user"] != record["cowboy"] or not all(32 <= b < 127 for b in text):
             lost.append(f"record {number} is torn: {record['raw']!r}")
         if user in in_file:
             lost.append(f"{user} holds records {in_file[user]} and {number}")
@@ -622,8 +623,8 @@ def main():
         for event in log.events:
             kinds[event[0]] = kinds.get(event[0], 0) + 1
         fights = kinds.get("won", 0) + kinds.get("lost", 0)
-        print(f"fights {fights}, letters {kinds.get('sent', 0)}, enrolments {kinds.get('enrol', 0)}, "
-              f"suicides {kinds.get('suicide', 0)}, nightly run {soak.maint_status}")
+        print(f"fights {fights}, letters {kinds.get('sent', 0)}, "
+              f"enrolments {kinds.get('enrol', 0)}, suicides {kinds.get('suicide', 0)}, nightly run {soak.maint_status}")
         print("conflicts: " + ", ".join(f"{kind} {n}" for kind, n in sorted(log.kinds.items())))
         if fights == 0 or kinds.get("sent", 0) == 0:
             log.problem("the soak was too short to fight and write: it showed nothing")
