@@ -92,8 +92,8 @@ class Line:
         self.master, slave = pty.openpty()
         self.path = os.ttyname(slave)
         tty.setraw(slave)
-        # The program opens the line itself, so keeping the slave open here only holds it up
-        # between runs.
+        # The programs open the line by its path; its end stays open here as well, so that the
+        # line does not hang up between one program's end and the next one's start.
         self.slave = slave
 
     def drain(self):
@@ -142,7 +142,7 @@ def summary(values):
     return statistics.median(ordered), p99
 
 
-def door_directory(work, line_path):
+def door_directory(work):
     game = os.path.join(work, "game")
     os.makedirs(game, exist_ok=True)
     drop = os.path.join(game, "drop-file.txt")
@@ -182,7 +182,7 @@ def main():
         first_byte_c = build_c(work, "first_byte", FIRST_BYTE_C)
         echo_c = build_c(work, "echo", ECHO_C)
         door_line, c_line, sysop = Line(), Line(), Line()
-        game, info = door_directory(work, door_line.path)
+        game, info = door_directory(work)
         # The sysop's terminal program: a process of its own that reads all the door shows him.
         terminal = subprocess.Popen(["cat"], stdin=sysop.master, stdout=subprocess.DEVNULL)
         environment = dict(os.environ, TERM="xterm", DUSTMARROW_COM1=door_line.path)

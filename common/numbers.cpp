@@ -99,8 +99,16 @@ std::int16_t StoreInt16(double value) {
   return StoreSaturating<std::int16_t>(value);
 }
 
+Real TypedNumber(std::string_view line) {
+  return ToReal(ReadNumber(line));
+}
+
+double TypedWhole(std::string_view line) {
+  return RoundHalfEven(static_cast<double>(TypedNumber(line)));
+}
+
 std::optional<std::int16_t> TypedWhole16(std::string_view line) {
-  const double rounded = RoundHalfEven(ReadNumber(line));
+  const double rounded = TypedWhole(line);
   if (!(rounded >= -32768.0 && rounded <= 32767.0)) return std::nullopt;
   return static_cast<std::int16_t>(rounded);
 }

@@ -28,8 +28,17 @@ double RoundHalfEven(double value);
 std::int32_t StoreInt32(double value);
 std::int16_t StoreInt16(double value);
 
-// A typed answer needed as a 16-bit whole number (a cowboy number, a bet): the number read and
-// rounded, or nothing when it does not fit, so that a screen can refuse it in its own words.
+// A number typed as an answer, as the game holds it: the number read, as a single-precision real
+// (infinite when too large even for that). "2.50000001" is 2.5.
+Real TypedNumber(std::string_view line);
+
+// A typed answer needed as a whole number: the typed number rounded, a half to the even neighbour,
+// so "2.50000001" picks 2. Kept as a double, so that a number of any size is simply out of range
+// when a screen compares it with one.
+double TypedWhole(std::string_view line);
+
+// A typed answer needed as a 16-bit whole number (a cowboy number, a bet): TypedWhole, or nothing
+// when it does not fit, so that a screen can refuse it in its own words.
 std::optional<std::int16_t> TypedWhole16(std::string_view line);
 
 // The number as a single-precision value prints: at most seven significant digits, whole numbers

@@ -66,6 +66,18 @@ WorkingPlayer ToWorking(const PlayerRecord& r) {
   return p;
 }
 
+void MakeFreeSlot(WorkingPlayer& p) {
+  const std::string free_mark(FreeMark);
+  p.CowboyFirst = p.CowboyLast = free_mark;
+  p.UserFirst = p.UserLast = free_mark;
+  p.GunName = free_mark;
+  p.Quickness = 0;
+  p.Strength = 0;
+  p.Gold = 0;
+  p.GunStrength = 0;
+  p.Bank = 0;
+}
+
 PlayerRecord ToRecord(const WorkingPlayer& p, std::string_view last_on) {
   PlayerRecord r;
   r.LastOn = std::string(last_on);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/numbers.h"
 #include "common/record_file.h"
@@ -63,6 +64,11 @@ struct WorkingPlayer {
 
 // Every integer converted to a real (exact up to 16,777,216), text as stored.
 WorkingPlayer ToWorking(const PlayerRecord& record);
+// Turns a cowboy into a free slot, as ending his own game does: "@" in the four name fields and
+// the gun's name, 0 in every number but IndiansHired, which keeps an order placed against him so
+// that the night still carries it out on the record.
+void MakeFreeSlot(WorkingPlayer& player);
+
 // Every real rounded half to even into its field, held at the field's limits; `LastOn` as given.
 PlayerRecord ToRecord(const WorkingPlayer& player, std::string_view last_on);
 
@@ -70,6 +76,8 @@ PlayerRecord ToRecord(const WorkingPlayer& player, std::string_view last_on);
 class PlayerFile {
  public:
   explicit PlayerFile(const std::filesystem::path& path) : file_(path, kPlayerRecordLength) {}
+  // The player file opened already, as the caller chose to open it.
+  explicit PlayerFile(RecordFile file) : file_(std::move(file)) {}
 
   std::int64_t PlayerCount() const { return file_.Count(); }
   PlayerRecord ReadPlayer(std::int64_t n) const { return DecodePlayer(file_.Read(n)); }

@@ -1,23 +1,22 @@
 #include "common/text_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
 
-#include "common/errors.h"
 #include "common/text.h"
 
 namespace dustmarrow {
 
-TextReader::TextReader(const std::filesystem::path& path) : path_(path) {
-  file_ = std::fopen(path.c_str(), "rbe");
-  if (file_ == nullptr) ThrowFileError("open", path.string());
-}
+TextReader::TextReader(const std::filesystem::path& path) : file_(path, O_RDONLY) {}
 
-TextReader::~TextReader() {
-  if (file_ != nullptr) std::fclose(file_);
+int TextReader::Peek() {
+  if (at_ == buffer_.size()) {
+    buffer_.resize(16384);
+    buffer_.resize(file_.ReadAt(offset_, buffer_.data(), buffer_.size()));
+    offset_ += static_cast<std::int64_t>(buffer_.size());
+    at_ = 0;
+    if (buffer_.empty()) return -1;
+  }
+  return static_cast<unsigned char>(buffer_[at_]);
 }
 
 bool TextReader::ReadLine(std::string& line) {
@@ -25,20 +24,15 @@ bool TextReader::ReadLine(std::string& line) {
   if (ended_) return false;
   bool any = false;
   for (;;) {
-    const int c = std::getc(file_);
-    if (c == EOF) {
-      if (std::ferror(file_)) ThrowFileError("read", path_.string());
-      ended_ = true;
-      return any;
-    }
-    if (c == 26) {
+    const int c = Peek();
+    if (c >= 0) ++at_;
+    if (c < 0 || c == 26) {
       ended_ = true;
       return any;
     }
     if (c == '\n') return true;
     if (c == '\r') {
-      const int next = std::getc(file_);
-      if (next != '\n' && next != EOF) std::ungetc(next, file_);
+      if (Peek() == '\n') ++at_;  // CR LF is one line end
       return true;
     }
     line += static_cast<char>(c);
@@ -59,23 +53,11 @@ std::filesystem::path FindIgnoringCase(const std::filesystem::path& directory,
 }
 
 void AppendTextLine(const std::filesystem::path& path, std::string_view line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) ThrowFileError("open", path.string());
+  File file(path, O_WRONLY | O_APPEND | O_CREAT);
   std::string bytes(line);
   bytes += "\r\n";
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-      ThrowFileError("write", path.string());
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (::close(fd) != 0 && errno != EINTR) ThrowFileError("close", path.string());
+  file.Append(bytes);
+  file.Close();
 }
 
 }  // namespace dustmarrow

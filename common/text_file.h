@@ -4,11 +4,13 @@
 // (character 26) ends the file.
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/file_system.h"
 
 namespace dustmarrow {
 
@@ -16,16 +18,18 @@ class TextReader {
  public:
   // Opens for reading; throws FileError when the file cannot be opened.
   explicit TextReader(const std::filesystem::path& path);
-  ~TextReader();
-  TextReader(const TextReader&) = delete;
-  TextReader& operator=(const TextReader&) = delete;
 
   // The next line without its line end; false at the end of the file.
   bool ReadLine(std::string& line);
 
  private:
-  std::FILE* file_ = nullptr;
-  std::filesystem::path path_;
+  // The next byte without taking it, or -1 at the end of the file.
+  int Peek();
+
+  File file_;
+  std::string buffer_;
+  std::size_t at_ = 0;
+  std::int64_t offset_ = 0;  // of the byte after the buffer's last
   bool ended_ = false;
 };
 

@@ -119,14 +119,24 @@ std::string LogNumber(int number) {
   return AmountText(number) + " ";
 }
 
+// A failure's account names paths from the board's files and the command line, which may hold
+// anything: control characters are shown as '?', so that it stays one line of the log.
+std::string Printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return text;
+}
+
 }  // namespace
 
-void Visit::ErrorTrap(int code, int line) {
+void Visit::ErrorTrap(int code, int line, const std::string& failure) {
   // A failure inside the trap (the port gone, the disk full) must not stop it: each step that
   // fails is skipped, output stops once sending has failed, and the visit still ends through the
   // closing steps.
   if (in_error_trap_) CloseAndEnd(1);
   in_error_trap_ = true;
+  failure_report_ = Printable(failure);
   bool can_send = true;
   const auto say = [&](const std::function<void()>& output) {
     if (!can_send) return;
@@ -145,6 +155,8 @@ void Visit::ErrorTrap(int code, int line) {
     AppendTextLine(GameFile("dustm.err"), ProductName + " ERROR" + LogNumber(code) + "at line" +
                                               LogNumber(line) + "on " + Today() + " at " +
                                               TimeNow());
+    // The code alone does not tell the sysop which file or device failed, nor why.
+    if (!failure_report_.empty()) AppendTextLine(GameFile("dustm.err"), "  " + failure_report_);
   } catch (const std::exception&) {
     // The log could not be written; the report on the screen is all the sysop gets.
   }

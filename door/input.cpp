@@ -30,7 +30,13 @@ void Visit::ReadLine() {
       CarrierCheck();
       PollKeyboard();
       std::optional<unsigned char> typed = NextLocalKey();
-      if (!typed && !LocalMode && Port) typed = Port->Receive();
+      if (!typed && !LocalMode && Port) {
+        // The caller's cursor and function keys are dropped whole on the way in.
+        while (const std::optional<unsigned char> received = Port->Receive()) {
+          typed = caller_keys_.Add(*received);
+          if (typed) break;
+        }
+      }
       if (!typed) {
         WaitForInput();
         continue;

@@ -26,6 +26,17 @@ std::string Sgr(int foreground, int background) {
 LocalScreen::LocalScreen(LocalTerminal& terminal) : terminal_(terminal) {}
 
 void LocalScreen::Emit(std::string_view bytes) {
+  if (gathering_ > 0) {
+    gathered_ += bytes;
+  } else {
+    terminal_.Write(bytes);
+  }
+}
+
+void LocalScreen::EndGathering() {
+  if (--gathering_ > 0 || gathered_.empty()) return;
+  std::string bytes;
+  bytes.swap(gathered_);
   terminal_.Write(bytes);
 }
 
@@ -59,9 +70,11 @@ void LocalScreen::Start() {
   terminal_rows_ = terminal_.Rows();
   top_ = 1;
   bottom_ = kRows;
+  BeginGathering();
   Emit("\x1b[r");
   ClearAll();
   SetWindow(1, 23);
+  EndGathering();
 }
 
 void LocalScreen::Finish() {
@@ -130,7 +143,14 @@ void LocalScreen::SetColour(int foreground, int background) {
 }
 
 void LocalScreen::Print(std::string_view text) {
-  for (const char c : text) PutByte(static_cast<unsigned char>(c));
+  BeginGathering();
+  try {
+    for (const char c : text) PutByte(static_cast<unsigned char>(c));
+  } catch (...) {
+    EndGathering();
+    throw;
+  }
+  EndGathering();
 }
 
 void LocalScreen::PutByte(unsigned char byte) {

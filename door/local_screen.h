@@ -100,6 +100,10 @@ class LocalScreen {
   void SendRegion();
   int PhysicalRow(int row) const;
   void Emit(std::string_view bytes);
+  // Between these two, what is emitted is gathered and then written to the terminal in one piece,
+  // so that a line of text costs one write instead of one for every character.
+  void BeginGathering() { ++gathering_; }
+  void EndGathering();
 
   LocalTerminal& terminal_;
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
@@ -113,6 +117,8 @@ class LocalScreen {
   bool cursor_visible_ = true;
   int bells_ = 0;
   int terminal_rows_ = kRows;
+  int gathering_ = 0;
+  std::string gathered_;
 };
 
 }  // namespace dustmarrow

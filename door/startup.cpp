@@ -6,20 +6,11 @@
 #include "common/errors.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "door/door_program.h"
 #include "door/visit.h"
 
 namespace dustmarrow {
 namespace {
-
-// The caller's speed from the drop file's code: 0 is 2400, 1 is 300, 2 is 1200, 3 is 9600.
-std::string CallerSpeed(const std::string& code_line) {
-  const double code = ReadNumber(code_line);
-  if (code == 0) return "2400";
-  if (code == 1) return "300";
-  if (code == 2) return "1200";
-  if (code == 3) return "9600";
-  return {};
-}
 
 std::vector<std::string> ReadLines(const std::filesystem::path& path, std::size_t most) {
   TextReader reader(path);
@@ -42,15 +33,41 @@ int RegisterAddress(const std::string& line) {
 
 }  // namespace
 
+DoorStart OwnStart(std::string_view command_line) {
+  DoorStart start;
+  const std::string argument(TrimLeft(command_line));
+  if (argument.empty()) return start;
+  if (Upper(argument) == "LOCAL") {
+    start.action = CommandLine::Action::kLocal;
+    return start;
+  }
+  start.action = CommandLine::Action::kFile;
+  try {
+    const std::vector<std::string> door_info_lines = ReadLines(std::filesystem::path(argument), 5);
+    const std::vector<std::string> drop_lines =
+        ReadLines(std::filesystem::path(LineOf(door_info_lines, 4)), 35);
+    // Nothing in our own files is refused, and no option asks anything of a descriptor.
+    start.info = DoorInfoFromOwnFiles(door_info_lines, drop_lines, start.options, [](int) {
+                   return DescriptorKind::kClosed;
+                 }).info;
+  } catch (const FileError& error) {
+    start.read_failure = error;
+  }
+  return start;
+}
+
 bool Visit::StartUp(std::string_view command_line) {
+  return StartUp(OwnStart(command_line));
+}
+
+bool Visit::StartUp(const DoorStart& start) {
   ProductName = "Dustmarrow";
   VersionText = "v1.0a";
   Players.emplace(GameFile(kPlayerFile));
   Mail.emplace(GameFile(kMailFile), kMailRecordLength);
   Local.Start();
 
-  const std::string argument(TrimLeft(command_line));
-  if (argument.empty()) {
+  if (start.action == CommandLine::Action::kBanner) {
     Local.NewLine();
     Local.SetColour(12, 0);
     Local.Print("       Dustmarrow! ");
@@ -66,15 +83,18 @@ bool Visit::StartUp(std::string_view command_line) {
   Local.SetColour(13, 0);
   armed_ = true;
 
-  if (Upper(argument) == "LOCAL") {
+  if (start.action == CommandLine::Action::kLocal) {
     LocalMode = true;
     CallerName = "Sysop";
     SpeedText = "Local";
     MinutesLeft = "999";
     GraphicsMode = "COLOR";
-    BbsName = "Boothollow";
+    BbsName = start.options.bbs_name.value_or("Boothollow");
   } else {
-    ReadDoorFiles(argument);
+    // A door file that could not be read fails here, inside the error trap, as it always has.
+    if (start.read_failure) throw *start.read_failure;
+    if (!start.info) throw std::logic_error("start-up without the door files");
+    TakeDoorInfo(*start.info);
   }
 
   Local.Print(MinutesLeft);
@@ -87,37 +107,27 @@ bool Visit::StartUp(std::string_view command_line) {
   return true;
 }
 
-void Visit::ReadDoorFiles(std::string_view door_info_path) {
-  DoorInfoLines = ReadLines(std::filesystem::path(std::string(door_info_path)), 5);
-  BbsName = LineOf(DoorInfoLines, 1);
-  DropLines = ReadLines(std::filesystem::path(LineOf(DoorInfoLines, 4)), 35);
-  CallerName = LineOf(DropLines, 1);
-  MinutesLeft = LineOf(DropLines, 5);
-  GraphicsMode = LineOf(DropLines, 6);
-  if (LineOf(DropLines, 28) == "LOCAL") {
+void Visit::TakeDoorInfo(const DoorInfo& info) {
+  DoorInfoLines = info.DoorInfoLines;
+  DropLines = info.DropLines;
+  BbsName = info.BbsName;
+  CallerName = info.CallerName;
+  MinutesLeft = info.MinutesLeft;
+  GraphicsMode = info.GraphicsMode;
+  if (info.LocalMode) {
     LocalMode = true;
     SpeedText = "Local";
     return;
   }
 
-  PortName = LineOf(DropLines, 29);
-  if (PortName == "COM3" || PortName == "COM4") {
+  PortName = info.PortName;
+  ModemControlPort = info.ModemControlPort;
+  ModemStatusPort = info.ModemStatusPort;
+  if (info.AddressesFromDefFile) {
     const std::vector<std::string> addresses = ReadLines(InstallFile(PortName + ".DEF"), 2);
     ModemControlPort = RegisterAddress(LineOf(addresses, 1));
     ModemStatusPort = RegisterAddress(LineOf(addresses, 2));
   }
-  if (PortName == "COM1") {
-    ModemControlPort = 1020;
-    ModemStatusPort = 1022;
-  }
-  if (PortName == "COM2") {
-    ModemControlPort = 764;
-    ModemStatusPort = 766;
-  }
-
-  const std::string caller_speed = CallerSpeed(LineOf(DropLines, 2));
-  const std::string speed_line = LineOf(DoorInfoLines, 5);
-  const std::string port_speed = Upper(speed_line) == "NO" ? caller_speed : speed_line;
 
   if (GraphicsMode == "COLOR") {
     ColourTable.Clear = "\x1b[2J";
@@ -131,27 +141,33 @@ void Visit::ReadDoorFiles(std::string_view door_info_path) {
   } else {
     ColourTable = {};
   }
-
-  const std::string word_length = LineOf(DropLines, 27).substr(0, 1);
-  if (word_length == "7") {
-    LineSettings = ",E,7,1,CS,DS,CD";
-  } else if (word_length == "8") {
-    LineSettings = ",N,8,1,CS,DS,CD";
-  } else {
-    LineSettings.clear();
-  }
-
-  SpeedText = caller_speed;
-  OpenPort(port_speed);
+  LineSettings = info.LineSettings;
+  SpeedText = info.SpeedText;
+  OpenCaller(info);
 }
 
-void Visit::OpenPort(const std::string& port_speed) {
-  PortRequest request;
-  request.PortName = PortName;
-  request.SettingsText = PortName + ":" + port_speed + LineSettings;
-  request.ModemControlPort = ModemControlPort;
-  request.ModemStatusPort = ModemStatusPort;
-  Port = platform_.OpenLine(request);
+void Visit::OpenCaller(const DoorInfo& info) {
+  LineRequest request = info.line;
+  if (request.kind == LineRequest::Kind::kSerialPort) {
+    request.port.PortName = PortName;
+    request.port.SettingsText = PortName + ":" + info.PortSpeed + LineSettings;
+    request.port.ModemControlPort = ModemControlPort;
+    request.port.ModemStatusPort = ModemStatusPort;
+  }
+  if (!info.PortGuessable) {
+    Port = platform_.OpenCallerLine(request);
+    return;
+  }
+  // DOOR.SYS and DORINFO1.DEF name COM1 for a telnet caller too: when that port is not there,
+  // the error trap's account of it says what such a board needs.
+  const std::string hint = "; a board that hands the caller on standard I/O needs --stdio";
+  try {
+    Port = platform_.OpenCallerLine(request);
+  } catch (const FileError& error) {
+    throw FileError(error.ErrorNumber(), error.what() + hint);
+  } catch (const PortError& error) {
+    throw PortError(error.what() + hint);
+  }
 }
 
 void Visit::Trapped(const std::function<void()>& steps) {
@@ -159,24 +175,29 @@ void Visit::Trapped(const std::function<void()>& steps) {
     steps();
   } catch (const FileError& error) {
     if (!armed_) throw;
-    ErrorTrap(FailureCode(error.ErrorNumber()), 0);
-  } catch (const PortError&) {
+    ErrorTrap(FailureCode(error.ErrorNumber()), 0, error.what());
+  } catch (const PortError& error) {
     if (!armed_) throw;
-    ErrorTrap(57, 0);
-  } catch (const std::exception&) {
+    ErrorTrap(57, 0, error.what());
+  } catch (const std::exception& error) {
     if (!armed_) throw;
-    ErrorTrap(5, 0);  // Illegal function call: any other failure of the program
+    ErrorTrap(5, 0, error.what());  // Illegal function call: any other failure of the program
   }
 }
 
 int RunDoor(Platform& platform, std::string_view command_line,
             const std::filesystem::path& game_directory,
             const std::function<void(Visit&)>& game_sequence) {
+  return RunDoor(platform, OwnStart(command_line), game_directory, game_sequence);
+}
+
+int RunDoor(Platform& platform, const DoorStart& start, const std::filesystem::path& game_directory,
+            const std::function<void(Visit&)>& game_sequence) {
   int status = 0;
   Visit visit(platform, game_directory);
   try {
     visit.Trapped([&] {
-      if (visit.StartUp(command_line)) {
+      if (visit.StartUp(start)) {
         game_sequence(visit);
         visit.ExitToBBS();
       }
@@ -191,6 +212,9 @@ int RunDoor(Platform& platform, std::string_view command_line,
     return 1;
   }
   visit.Local.Finish();
+  // Said again where the sysop looks when the door has ended, his terminal his own again.
+  if (!visit.FailureReport().empty())
+    platform.ReportToSysop("dustmarrow: " + visit.FailureReport());
   return status;
 }
 

@@ -22,11 +22,15 @@
 #include "common/mail.h"
 #include "common/numbers.h"
 #include "common/player.h"
+#include "door/caller_keys.h"
 #include "door/keys.h"
 #include "door/local_screen.h"
 #include "platform/platform.h"
 
 namespace dustmarrow {
+
+struct DoorStart;
+struct DoorInfo;
 
 // The end of a visit, carried from an exit to the program's end. Deliberately not a
 // std::exception, so that no handler of run-time failures can catch it on the way.
@@ -48,9 +52,12 @@ class Visit {
   Visit& operator=(const Visit&) = delete;
 
   // ---- Start-up ----
-  // Runs start-up for a command line; false when the line was empty (the banner was shown and
-  // the program ends). Failures after the error trap is armed end in ErrorTrap.
+  // Runs start-up; false when there was nothing to start (the banner was shown and the program
+  // ends). Failures after the error trap is armed end in ErrorTrap. The command line is the
+  // board's single argument of old: nothing, LOCAL or our own door files; a DoorStart is any
+  // start the door program prepared, the drop files of today's boards included.
   bool StartUp(std::string_view command_line);
+  bool StartUp(const DoorStart& start);
 
   std::string ProductName = "Dustmarrow";
   std::string VersionText = "v1.0a";
@@ -171,7 +178,11 @@ class Visit {
   [[noreturn]] void SilentExit();
   [[noreturn]] void InactivityExit();
   [[noreturn]] void CarrierLost();
-  [[noreturn]] void ErrorTrap(int code, int line);
+  // `failure` is the system's own account of what failed (the file or device and the reason),
+  // logged on a line of its own after the line of the code.
+  [[noreturn]] void ErrorTrap(int code, int line, const std::string& failure = {});
+  // That account of the failure the error trap ended the visit with; empty for any other end.
+  const std::string& FailureReport() const { return failure_report_; }
 
   // ---- The cowboy ----
   WorkingPlayer CurrentPlayer;
@@ -220,8 +231,8 @@ class Visit {
   void RunSysopKey(SysopKey key);
   // The closing steps of every exit: close the files and the port, raise DTR, end.
   [[noreturn]] void CloseAndEnd(int status);
-  void ReadDoorFiles(std::string_view door_info_path);
-  void OpenPort(const std::string& port_speed);
+  void TakeDoorInfo(const DoorInfo& info);
+  void OpenCaller(const DoorInfo& info);
   void WaitForInput();
 
   // The output layer.
@@ -237,11 +248,13 @@ class Visit {
   int origin_seconds_ = 0;
   bool armed_ = false;  // the error trap is armed
   bool in_error_trap_ = false;
+  std::string failure_report_;
   bool sysop_keys_armed_ = false;
   std::array<bool, kSysopKeyCount> sysop_key_running_{};  // by SysopKey: its handler runs
   KeyDecoder keys_;
   std::int64_t last_key_ms_ = 0;
   std::string local_keys_;
+  CallerKeys caller_keys_;
 };
 
 // Runs a whole visit: start-up with `command_line` in `game_directory`, then `game_sequence`, and

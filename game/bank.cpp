@@ -7,17 +7,11 @@
 namespace dustmarrow {
 namespace {
 
-// The amount typed, kept as the game's real with its fraction. A number too large for a real
-// becomes infinite, which is simply more than anyone has.
-Real TypedAmount(std::string_view line) {
-  return ToReal(ReadNumber(line));
-}
-
 void Deposit(Visit& v) {
   v.SendLine();
   v.Send(" Deposit how much gold: ", 10);
   v.ReadLine();
-  const Real amount = TypedAmount(v.InputText);
+  const Real amount = TypedNumber(v.InputText);
   if (amount == 0) return;
   WorkingPlayer& cowboy = v.CurrentPlayer;
   if (amount > cowboy.Gold || amount < 0) {
@@ -35,7 +29,7 @@ void Withdraw(Visit& v) {
   v.SendLine();
   v.Send(" Withdraw how much gold: ", 11);
   v.ReadLine();
-  const Real amount = TypedAmount(v.InputText);
+  const Real amount = TypedNumber(v.InputText);
   if (amount == 0) return;
   WorkingPlayer& cowboy = v.CurrentPlayer;
   if (amount > cowboy.Bank || amount < 0) {

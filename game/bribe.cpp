@@ -22,7 +22,7 @@ bool PlaceOrder(Visit& v) {
     v.Answer(12);
     // Checked as the rounded number itself, so that one beyond 16 bits (-70000) is out of range
     // instead of wrapping onto a record.
-    const double target = RoundHalfEven(ReadNumber(v.InputText));
+    const double target = TypedWhole(v.InputText);
     if (!(target > 0 && target <= static_cast<double>(v.Players->PlayerCount()))) return false;
     const auto number = static_cast<std::int64_t>(target);
     if (number == v.CurrentRecord) {
@@ -80,7 +80,7 @@ void BribeIndians(Visit& v) {
   const int price = RandomWhole(v.Random(), kHighestPrice + 1);
   // The offer is a 16-bit whole number; the checks look at the number as typed, so that one
   // beyond that range meets the refusal its size deserves instead of wrapping.
-  const double offer = RoundHalfEven(ReadNumber(v.InputText));
+  const double offer = TypedWhole(v.InputText);
   v.SendLine();
 
   if (offer > static_cast<double>(cowboy.Gold)) {

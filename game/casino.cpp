@@ -38,7 +38,7 @@ void Casino(Visit& v) {
 
   // The bet is a 16-bit whole number. The checks below look at the number as typed, so that one
   // beyond that range meets the refusal its size deserves instead of wrapping into a valid bet.
-  const double typed_bet = RoundHalfEven(ReadNumber(v.InputText));
+  const double typed_bet = TypedWhole(v.InputText);
   if (typed_bet <= 0) return;
   if (typed_bet > static_cast<double>(cowboy.Gold)) {
     v.SendLine();
@@ -55,7 +55,7 @@ void Casino(Visit& v) {
   v.Send("                        Please enter a number? ", 15);
   v.Answer(12);
   // Any number is taken; one outside 1 to 50, or beyond 16 bits, simply cannot win.
-  const double guess = RoundHalfEven(ReadNumber(v.InputText));
+  const double guess = TypedWhole(v.InputText);
   const int house = HouseNumber(v.Random());
 
   if (guess != house) {

@@ -54,7 +54,7 @@ void Heal(Visit& v) {
 
   // Fractions are sold at the same rate; a number too large for a real is infinite, and so more
   // than anyone may buy.
-  const Real points = ToReal(ReadNumber(v.InputText));
+  const Real points = TypedNumber(v.InputText);
   if (points == 0) return;
   if (points > 0 && points <= most) {
     cowboy.Gold -= kGoldPerPoint * points;
@@ -77,17 +77,7 @@ void CommitSuicide(Visit& v) {
 
   WorkingPlayer& cowboy = v.CurrentPlayer;
   v.AppendNewsLine(JoinNames(cowboy.CowboyFirst, cowboy.CowboyLast) + " Committed Suicide");
-  // The free slot. IndiansHired stays as it is: an order placed against this cowboy is still
-  // carried out on the record.
-  const std::string free_mark(FreeMark);
-  cowboy.CowboyFirst = cowboy.CowboyLast = free_mark;
-  cowboy.UserFirst = cowboy.UserLast = free_mark;
-  cowboy.GunName = free_mark;
-  cowboy.Quickness = 0;
-  cowboy.Strength = 0;
-  cowboy.Gold = 0;
-  cowboy.GunStrength = 0;
-  cowboy.Bank = 0;
+  MakeFreeSlot(cowboy);
   v.ExitToBBS();
 }
 

@@ -2,6 +2,7 @@
 // the choice of the opponent, his stats card and the confirmation.
 #include "game/gun_fight.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@ namespace dustmarrow {
 namespace {
 
 constexpr std::size_t kCardColumn = 25;
+constexpr std::size_t kScreenColumns = 80;
 
 // A refusal: its message in colour 12, a blank line, and a wait for Enter.
 void Refuse(Visit& v, const char* message) {
@@ -45,31 +47,19 @@ void ShowStatsCard(Visit& v) {
   const std::string gun = " Gun.........: ";
   const std::string strength = " Strength....: ";
   const std::string gun_strength = " Gun Strength: ";
-  const std::vector<std::vector<std::string>> rows = {
-      CardRowLines(name + JoinNames(me.CowboyFirst, me.CowboyLast),
-                   name + JoinNames(him.CowboyFirst, him.CowboyLast)),
-      CardRowLines(gold + PlainNumberText(me.Gold), gold + PlainNumberText(him.Gold)),
-      CardRowLines(quickness + PlainNumberText(me.Quickness),
-                   quickness + PlainNumberText(him.Quickness)),
-      CardRowLines(gun + std::string(TrimRight(me.GunName)),
-                   gun + std::string(TrimRight(him.GunName))),
-      CardRowLines(strength + PlainNumberText(me.Strength),
-                   strength + PlainNumberText(him.Strength)),
-      CardRowLines(gun_strength + PlainNumberText(me.GunStrength), " Gun Strength: Unknown!"),
-  };
-  bool first = true;
-  for (const std::vector<std::string>& row : rows) {
-    for (const std::string& line : row) {
-      // The first line sets colour 9; the rest are sent whole and keep it.
-      if (first) {
-        v.Send(line, 9);
-        v.SendLine();
-        first = false;
-      } else {
-        v.Line(line);
-      }
-    }
-  }
+  const std::vector<std::string> lines = CardLines({
+      {name + JoinNames(me.CowboyFirst, me.CowboyLast),
+       name + JoinNames(him.CowboyFirst, him.CowboyLast)},
+      {gold + PlainNumberText(me.Gold), gold + PlainNumberText(him.Gold)},
+      {quickness + PlainNumberText(me.Quickness), quickness + PlainNumberText(him.Quickness)},
+      {gun + std::string(TrimRight(me.GunName)), gun + std::string(TrimRight(him.GunName))},
+      {strength + PlainNumberText(me.Strength), strength + PlainNumberText(him.Strength)},
+      {gun_strength + PlainNumberText(me.GunStrength), " Gun Strength: Unknown!"},
+  });
+  // The first line sets colour 9; the rest are sent whole and keep it.
+  v.Send(lines.front(), 9);
+  v.SendLine();
+  for (std::size_t i = 1; i < lines.size(); ++i) v.Line(lines[i]);
   v.Line(" ");
 }
 
@@ -107,9 +97,26 @@ bool Confirmed(Visit& v, Fight& fight) {
 
 }  // namespace
 
-std::vector<std::string> CardRowLines(const std::string& left, const std::string& right) {
-  if (left.size() <= kCardColumn) return {PadRight(left, kCardColumn) + right};
-  return {left, std::string(kCardColumn, ' ') + right};
+std::vector<std::string> CardLines(const std::vector<CardRow>& rows) {
+  const auto fits = [](const CardRow& row) {
+    return row.left.size() + row.right.size() <= kScreenColumns;
+  };
+  std::size_t column = kCardColumn;
+  for (const CardRow& row : rows) {
+    if (fits(row)) column = std::max(column, row.left.size());
+  }
+  std::vector<std::string> lines;
+  for (const CardRow& row : rows) {
+    const std::size_t at =
+        std::min(column, kScreenColumns - std::min(kScreenColumns, row.right.size()));
+    if (fits(row)) {
+      lines.push_back(PadRight(row.left, at) + row.right);
+    } else {
+      lines.push_back(row.left);
+      lines.push_back(std::string(at, ' ') + row.right);
+    }
+  }
+  return lines;
 }
 
 void GunFight(Visit& v) {

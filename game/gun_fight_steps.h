@@ -48,10 +48,17 @@ struct Fight {
 // the draw or duel screen; returns to the menu on every path that does not end the visit.
 void ChooseOpponent(Visit& v, Fight& fight);
 
-// The lines of one row of the stats card: the left entry padded to 25 columns and the right entry
-// after it; a left entry too long for its column gets a line of its own, and the right entry
-// follows on the next line in its usual column.
-std::vector<std::string> CardRowLines(const std::string& left, const std::string& right);
+// The lines of the stats card, from its rows of the attacker's entry (left) and the opponent's
+// (right). The opponent's entries start in column 25, or just past the widest left entry when
+// one is wider: every row whose two entries fit in 80 columns together is one line, its right
+// entry in that column or further left where the column would push it past 80. A row too wide for
+// that gives the left entry a line of its own and the right entry the next line. Every entry
+// begins with a blank, which parts it from the one before.
+struct CardRow {
+  std::string left;
+  std::string right;
+};
+std::vector<std::string> CardLines(const std::vector<CardRow>& rows);
 
 // ---- The exchange of fire ----
 

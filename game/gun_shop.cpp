@@ -60,7 +60,7 @@ void BuyGun(Visit& v) {
 
   // Compared as the rounded number itself, so that an answer too large for a 16-bit choice (1e12)
   // is simply out of range instead of wrapping onto a gun.
-  const double choice = RoundHalfEven(ReadNumber(v.InputText));
+  const double choice = TypedWhole(v.InputText);
   if (!(choice >= 1 && choice <= static_cast<double>(count) && choice <= kMostBuyable)) return;
 
   const GunRecord gun = DecodeGun(guns.Read(static_cast<std::int64_t>(choice)));

@@ -109,7 +109,7 @@ void OtherCowboyInfo(Visit& v) {
     const std::string& answer = v.Answer(11);
     if (answer.empty()) return;
     // Kept as a double: a number of any size is only ever compared with the record count.
-    const double n = RoundHalfEven(ReadNumber(answer));
+    const double n = TypedWhole(answer);
     if (!(n >= 1 && n <= static_cast<double>(v.Players->PlayerCount()))) {
       Refuse(v, " That Player Doesn't Exist ", 9);
       continue;

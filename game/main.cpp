@@ -1,17 +1,36 @@
-// The door program: the Linux machine, one visit, the game.
-#include <string>
+// The door program: the command line and the board's files, the Linux machine, one visit, the game.
+#include <unistd.h>
 
-#include "door/visit.h"
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door/door_program.h"
 #include "game/sequence.h"
+#include "platform/descriptor_probe.h"
 #include "platform/linux_platform.h"
 
 int main(int argc, char** argv) {
-  // The board passes one argument, taken as a whole: a path with blanks may come in pieces.
-  std::string command_line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line += ' ';
-    command_line += argv[i];
-  }
-  const auto platform = dustmarrow::MakeLinuxPlatform();
-  return dustmarrow::RunDoor(*platform, command_line, ".", dustmarrow::GameSequence);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  dustmarrow::SystemClock clock;
+  std::unique_ptr<dustmarrow::Platform> platform;
+  dustmarrow::DoorProgramEnvironment environment{
+      [](const std::string& text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+      },
+      [](const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); },
+      ".",
+      clock,
+      dustmarrow::ProbeDescriptor,
+      [] { return dustmarrow::SameFile(STDERR_FILENO, STDIN_FILENO); },
+      [&](const dustmarrow::DoorStart& start) -> dustmarrow::Platform& {
+        // With the caller on standard I/O that terminal is his: no local screen is made on it.
+        platform = dustmarrow::MakeLinuxPlatform({dustmarrow::CallerOnStdio(start)});
+        return *platform;
+      },
+      dustmarrow::GameSequence,
+  };
+  return dustmarrow::DoorProgram(arguments, environment);
 }

@@ -14,8 +14,8 @@ class Console {
   // `terminal`: the output is a terminal that understands the colour and clear sequences.
   Console(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
 
-  // Sets the colour of what follows (9 bright blue, 10 bright green, 11 bright cyan, 14 yellow,
-  // 15 bright white).
+  // Sets the colour of what follows (9 bright blue, 10 bright green, 11 bright cyan, 12 bright
+  // red, 14 yellow, 15 bright white).
   void Colour(int colour);
   // Text without a line end, then the rest of the line.
   void Text(std::string_view text);

@@ -55,17 +55,18 @@ void PackMailFile(RecordFile& mail, RecordFile& scratch, const CivilTime& today,
 
   // The age pass and the compaction in one: an old letter is freed and so dropped like any free
   // record, and every other record is copied as it stands.
-  RecordReader reader(mail);
-  RecordWriter kept(scratch);
-  std::string_view bytes;
-  while (reader.Next(bytes)) {
-    if (IsPastExpiry(MailField(bytes, &MailRecord::SentOn), today) || IsFreeForPacking(bytes)) {
-      continue;
+  PackInto(mail, scratch, [&] {
+    RecordReader reader(mail);
+    RecordWriter kept(scratch);
+    std::string_view bytes;
+    while (reader.Next(bytes)) {
+      if (IsPastExpiry(MailField(bytes, &MailRecord::SentOn), today) || IsFreeForPacking(bytes)) {
+        continue;
+      }
+      kept.Add(bytes);
     }
-    kept.Add(bytes);
-  }
-  kept.Flush();
-  ReplaceWithScratch(mail, scratch);
+    kept.Flush();
+  });
 }
 
 void PackPlayerFile(RecordFile& players, RecordFile& scratch, const CivilTime& today,
@@ -80,27 +81,28 @@ void PackPlayerFile(RecordFile& players, RecordFile& scratch, const CivilTime& t
     return;
   }
 
-  RecordReader reader(players);
-  RecordWriter kept(scratch);
-  std::string_view bytes;
-  while (reader.Next(bytes)) {
-    PlayerRecord cowboy = DecodePlayer(bytes);
-    if (IsPastExpiry(cowboy.LastOn, today)) {
-      console.Colour(10);
-      console.Text("            Deleting ");
-      console.Line(15, JoinNames(cowboy.CowboyFirst, cowboy.CowboyLast));
-      continue;  // freed, and a free record is not kept
+  PackInto(players, scratch, [&] {
+    RecordReader reader(players);
+    RecordWriter kept(scratch);
+    std::string_view bytes;
+    while (reader.Next(bytes)) {
+      PlayerRecord cowboy = DecodePlayer(bytes);
+      if (IsPastExpiry(cowboy.LastOn, today)) {
+        console.Colour(10);
+        console.Text("            Deleting ");
+        console.Line(15, JoinNames(cowboy.CowboyFirst, cowboy.CowboyLast));
+        continue;  // freed, and a free record is not kept
+      }
+      if (IsCowboy(cowboy)) {
+        cowboy.Bank = BankAfterInterest(cowboy.Bank);
+        cowboy.Strength = StrengthAfterRest(cowboy.Strength);
+        kept.Add(EncodePlayer(cowboy));
+      } else if (!IsFreeSlot(cowboy)) {
+        kept.Add(bytes);  // half a free mark: neither a cowboy nor free, kept untouched
+      }
     }
-    if (IsCowboy(cowboy)) {
-      cowboy.Bank = BankAfterInterest(cowboy.Bank);
-      cowboy.Strength = StrengthAfterRest(cowboy.Strength);
-      kept.Add(EncodePlayer(cowboy));
-    } else if (!IsFreeSlot(cowboy)) {
-      kept.Add(bytes);  // half a free mark: neither a cowboy nor free, kept untouched
-    }
-  }
-  kept.Flush();
-  ReplaceWithScratch(players, scratch);
+    kept.Flush();
+  });
 }
 
 }  // namespace dustmarrow::maint

@@ -5,9 +5,10 @@
 // move up a number.
 //
 // Each stage reads its file once, record by record, writes the records it keeps to its scratch
-// file and renames the scratch over the file (see scratch.h): the file itself is never written
-// in place, so a stage killed half way leaves it exactly as it was. A file with no record is left
-// as it is, and so is its empty scratch file.
+// file and puts the scratch in the place of the file (see scratch.h): the file itself is never
+// written in place, so a stage that fails or is killed half way leaves it exactly as it was (a
+// failure removes the half-filled scratch as well). A file with no record is left as it is, and
+// so is its empty scratch file.
 #pragma once
 
 #include <cstdint>

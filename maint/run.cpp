@@ -1,13 +1,10 @@
 #include "maint/run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "common/errors.h"
+#include "common/file_system.h"
 #include "common/mail.h"
 #include "common/news.h"
 #include "common/player.h"
@@ -19,31 +16,27 @@
 namespace dustmarrow::maint {
 namespace {
 
+// The run changes only files of its own directory: a data file that is a link to elsewhere is
+// refused, so that nobody who can write the directory can make the run write any other file.
+File OpenDataFile(const std::filesystem::path& path, int flags) {
+  return File(path, flags | O_CREAT | O_NOFOLLOW);
+}
+
 // The newspaper, opened for appending (which creates it) only to be emptied: a paper with lines
 // in it is deleted, and the door starts the next one with its first line.
 class Newspaper {
  public:
-  explicit Newspaper(std::filesystem::path path) : path_(std::move(path)) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) ThrowFileError("open", path_.string());
-  }
-  ~Newspaper() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Newspaper(const Newspaper&) = delete;
-  Newspaper& operator=(const Newspaper&) = delete;
+  explicit Newspaper(const std::filesystem::path& path)
+      : file_(OpenDataFile(path, O_WRONLY | O_APPEND)) {}
 
   void StartFresh() {
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0) ThrowFileError("stat", path_.string());
-    if (status.st_size == 0) return;
-    ::close(std::exchange(fd_, -1));
-    if (::unlink(path_.c_str()) != 0) ThrowFileError("delete", path_.string());
+    if (file_.Length() == 0) return;
+    file_.Close();
+    RemoveFile(file_.Path());
   }
 
  private:
-  std::filesystem::path path_;
-  int fd_ = -1;
+  File file_;
 };
 
 }  // namespace
@@ -55,16 +48,19 @@ void RunMaintenance(const std::filesystem::path& directory, Clock& clock, Random
   const std::string today_text = DateText(today);
 
   const auto in_directory = [&](std::string_view name) { return directory / std::string(name); };
-  // Before the attacks write to either file: a packed copy that an interrupted run left behind
-  // must be in place first, or tonight's notices would make the empty mail file look whole.
-  RecoverScratch(in_directory(kPlayerFile), in_directory(kPlayerScratchFile));
-  RecoverScratch(in_directory(kMailFile), in_directory(kMailScratchFile));
-
-  PlayerFile players(in_directory(kPlayerFile));
-  RecordFile mail(in_directory(kMailFile), kMailRecordLength);
-  RecordFile player_scratch(in_directory(kPlayerScratchFile), kPlayerRecordLength);
-  RecordFile mail_scratch(in_directory(kMailScratchFile), kMailRecordLength);
+  PlayerFile players(
+      RecordFile(OpenDataFile(in_directory(kPlayerFile), O_RDWR), kPlayerRecordLength));
+  RecordFile mail(OpenDataFile(in_directory(kMailFile), O_RDWR), kMailRecordLength);
   Newspaper news(in_directory(kNewsFile));
+  // A scratch file found here was never put in place, and never will be: beside a whole file it
+  // is a copy half made, and beside a missing or empty one it is what is left of a file the
+  // sysop removed on purpose, which must not come back.
+  std::vector<std::string_view> removed;
+  for (const std::string_view name : {kPlayerScratchFile, kMailScratchFile}) {
+    if (RemoveLeftoverScratch(in_directory(name))) removed.push_back(name);
+  }
+  RecordFile player_scratch = CreateScratch(in_directory(kPlayerScratchFile), kPlayerRecordLength);
+  RecordFile mail_scratch = CreateScratch(in_directory(kMailScratchFile), kMailRecordLength);
 
   console.ClearScreen();
   console.Line();
@@ -73,6 +69,10 @@ void RunMaintenance(const std::filesystem::path& directory, Clock& clock, Random
   console.Line();
   console.Line(14, "                   Dustmarrow Maint Program");
   console.Line(15, "");
+  for (const std::string_view name : removed) {
+    console.Line(12,
+                 "          Removed " + std::string(name) + ", left over from an interrupted run");
+  }
 
   IndianAttacks(players, mail, today_text, random, console);
   PackMailFile(mail, mail_scratch, today, console);

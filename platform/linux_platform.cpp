@@ -2,23 +2,63 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/linux_shell.h"
 #include "platform/linux_signals.h"
 #include "platform/linux_terminal.h"
 #include "platform/serial_line.h"
+#include "platform/stream_line.h"
+#include "platform/telnet_filter.h"
 
 namespace dustmarrow {
 namespace {
 
 constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
 
+// The sysop's terminal when standard I/O is the caller's: nothing shown, nothing typed.
+class NoTerminal : public LocalTerminal {
+ public:
+  bool Present() const override { return false; }
+  void Write(std::string_view) override {}
+  std::string ReadAvailable() override { return {}; }
+  int Rows() override { return 25; }
+  void Suspend() override {}
+  void Resume() override {}
+};
+
+// What makes two descriptors the same file: the device a terminal or serial port stands for, or
+// the file itself (a socket, a pipe).
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOf(int descriptor) {
+  struct stat status {};
+  if (descriptor < 0 || ::fstat(descriptor, &status) != 0) return std::nullopt;
+  if (S_ISCHR(status.st_mode)) return FileIdentity{status.st_rdev, 0};
+  return FileIdentity{status.st_dev, status.st_ino};
+}
+
 class LinuxPlatform : public Platform {
  public:
-  LocalTerminal& Terminal() override { return terminal_; }
+  explicit LinuxPlatform(const PlatformOptions& options) {
+    if (!options.caller_on_stdio) terminal_.emplace();
+  }
+
+  LocalTerminal& Terminal() override {
+    if (terminal_) return *terminal_;
+    return no_terminal_;
+  }
   Clock& SystemTime() override { return clock_; }
   RandomSource& Random() override { return random_; }
   void SeedRandom() override;
@@ -29,15 +69,21 @@ class LinuxPlatform : public Platform {
   bool TakeHangUp() override { return SignalFlags::Take(SignalFlag::kHangUp); }
   bool TakeTerminate() override { return SignalFlags::Take(SignalFlag::kTerminate); }
   bool TakeResize() override { return SignalFlags::Take(SignalFlag::kResize); }
-  void RunShell() override { RunSysopShell(terminal_); }
+  void RunShell() override { RunSysopShell(Terminal()); }
+  void ReportToSysop(std::string_view line) override;
 
  private:
+  std::unique_ptr<CallerLine> Watched(std::unique_ptr<StreamLine> line);
+
   // Declared first so that the terminal is restored before the handlers go.
   SignalFlags signals_;
-  LinuxTerminal terminal_;
+  std::optional<LinuxTerminal> terminal_;
+  NoTerminal no_terminal_;
   SystemClock clock_;
   BasicRandom random_;
   std::weak_ptr<LineWatch> line_;
+  // Which file the caller's line is, kept after it is closed: standard error may be the same.
+  std::optional<FileIdentity> caller_line_;
 };
 
 void LinuxPlatform::SeedRandom() {
@@ -60,14 +106,65 @@ std::int64_t LinuxPlatform::MonotonicMillis() {
 std::unique_ptr<CallerLine> LinuxPlatform::OpenLine(const PortRequest& request) {
   std::unique_ptr<SerialLine> line = OpenSerialLine(request);
   line_ = line->Watch();
+  caller_line_ = IdentityOf(line->Watch()->descriptor);
   return line;
 }
 
+void LinuxPlatform::ReportToSysop(std::string_view line) {
+  const std::optional<FileIdentity> standard_error = IdentityOf(STDERR_FILENO);
+  if (!standard_error || standard_error == caller_line_) return;
+  std::string text(line);
+  text += '\n';
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (written > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
 std::unique_ptr<CallerLine> LinuxPlatform::OpenCallerLine(const LineRequest& request) {
-  if (request.kind == LineRequest::Kind::kSerialPort) return OpenLine(request.port);
-  // The board's other lines (standard I/O, an inherited socket or serial handle, a connection
-  // back to the board) arrive with the board work; until then they are refused plainly.
-  throw PortError("this caller line is not supported yet");
+  std::unique_ptr<CallerLine> line;
+  switch (request.kind) {
+    case LineRequest::Kind::kSerialPort:
+      return OpenLine(request.port);
+    case LineRequest::Kind::kInheritedSerial: {
+      std::unique_ptr<SerialLine> serial = OpenInheritedSerialLine(request.descriptor);
+      line_ = serial->Watch();
+      caller_line_ = IdentityOf(serial->Watch()->descriptor);
+      return serial;
+    }
+    case LineRequest::Kind::kStdio:
+      if (terminal_) {
+        throw PortError(
+            "the caller's line on standard I/O needs a platform made without a "
+            "local terminal");
+      }
+      line = Watched(OpenStdioLine());
+      break;
+    case LineRequest::Kind::kSocket:
+      line = Watched(OpenSocketLine(request.descriptor));
+      break;
+    case LineRequest::Kind::kConnect:
+      line = Watched(ConnectLine(request.host, request.tcp_port));
+      break;
+  }
+  if (!line) throw PortError("unknown kind of caller line");
+  if (request.telnet) return std::make_unique<TelnetLine>(std::move(line), request.negotiate);
+  return line;
+}
+
+std::unique_ptr<CallerLine> LinuxPlatform::Watched(std::unique_ptr<StreamLine> line) {
+  line_ = line->Watch();
+  // On standard I/O the caller's end is standard output: what the door writes is his.
+  caller_line_ = IdentityOf(line->Watch()->descriptor == STDIN_FILENO ? STDOUT_FILENO
+                                                                      : line->Watch()->descriptor);
+  return line;
 }
 
 void LinuxPlatform::Wait(int timeout_ms) {
@@ -75,7 +172,7 @@ void LinuxPlatform::Wait(int timeout_ms) {
   nfds_t count = 0;
   // A descriptor that has hung up stays readable for ever; once that has been reported it is
   // left out, and the wait sleeps out its time instead of returning at once again and again.
-  const int keys = terminal_.InputDescriptor();
+  const int keys = terminal_ ? terminal_->InputDescriptor() : -1;
   if (keys >= 0) watched[count++] = {keys, POLLIN, 0};
   const std::shared_ptr<LineWatch> line = line_.lock();
   const bool line_watched = line && line->descriptor >= 0 && !line->hung_up;
@@ -93,14 +190,18 @@ void LinuxPlatform::Wait(int timeout_ms) {
   if (!ready) return;
 
   nfds_t slot = 0;
-  if (keys >= 0 && (watched[slot++].revents & kGone) != 0) terminal_.NoteGone();
+  if (keys >= 0 && (watched[slot++].revents & kGone) != 0) terminal_->NoteGone();
   if (line_watched && (watched[slot].revents & kGone) != 0) line->hung_up = true;
 }
 
 }  // namespace
 
 std::unique_ptr<Platform> MakeLinuxPlatform() {
-  return std::make_unique<LinuxPlatform>();
+  return MakeLinuxPlatform(PlatformOptions{});
+}
+
+std::unique_ptr<Platform> MakeLinuxPlatform(const PlatformOptions& options) {
+  return std::make_unique<LinuxPlatform>(options);
 }
 
 }  // namespace dustmarrow

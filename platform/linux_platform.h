@@ -8,9 +8,16 @@
 
 namespace dustmarrow {
 
+struct PlatformOptions {
+  // Standard input and output are the caller's line, not the sysop's terminal: there is then no
+  // local terminal at all (output dropped, no keys), and only OpenCallerLine touches them.
+  bool caller_on_stdio = false;
+};
+
 // Builds the real platform: puts the local terminal (when there is one) into raw mode, installs
 // the signal handlers, and arranges for the terminal to be restored on every way out, a crash
 // signal included. Destroying it restores the terminal.
 std::unique_ptr<Platform> MakeLinuxPlatform();
+std::unique_ptr<Platform> MakeLinuxPlatform(const PlatformOptions& options);
 
 }  // namespace dustmarrow

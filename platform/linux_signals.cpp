@@ -76,6 +76,10 @@ bool SignalFlags::Take(SignalFlag flag) {
   return true;
 }
 
+bool SignalFlags::Raised(SignalFlag flag) {
+  return FlagOf(flag) != 0;
+}
+
 bool SignalFlags::AnyRaised() {
   return g_hang_up != 0 || g_terminate != 0 || g_resize != 0;
 }

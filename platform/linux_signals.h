@@ -24,6 +24,8 @@ class SignalFlags {
 
   // True once for every run of arrivals since the last call.
   static bool Take(SignalFlag flag);
+  // Whether the flag is raised, leaving it for the door to take.
+  static bool Raised(SignalFlag flag);
   static bool AnyRaised();
   // Notes a hang-up that was seen some other way than by signal.
   static void Raise(SignalFlag flag);

@@ -118,6 +118,10 @@ class Platform {
   // Runs the sysop's interactive shell on the local terminal and waits until he leaves it.
   // Throws FileError when no shell can be started.
   virtual void RunShell() = 0;
+
+  // One line for the sysop on standard error, after the door has given the terminal back; nothing
+  // when standard error is the caller's line, which must never see it.
+  virtual void ReportToSysop(std::string_view line) = 0;
 };
 
 }  // namespace dustmarrow

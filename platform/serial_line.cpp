@@ -72,9 +72,10 @@ void CloseDescriptor(int descriptor) {
   ::close(descriptor);
 }
 
-// Raw eight-bit transfer with no flow control and CLOCAL, so that neither opening nor sending
-// ever waits on CTS, DSR or carrier detect; the carrier is watched by asking for it.
-void SetLineMode(struct termios& mode, const SerialSettings& settings, speed_t speed) {
+}  // namespace
+
+void SetLineMode(struct termios& mode, const SerialSettings& settings,
+                 std::optional<speed_t> speed) {
   mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                          IXON | IXOFF | IXANY);
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -106,11 +107,11 @@ void SetLineMode(struct termios& mode, const SerialSettings& settings, speed_t s
   // can only mean a hang-up.
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  ::cfsetispeed(&mode, speed);
-  ::cfsetospeed(&mode, speed);
+  if (speed) {
+    ::cfsetispeed(&mode, *speed);
+    ::cfsetospeed(&mode, *speed);
+  }
 }
-
-}  // namespace
 
 std::optional<speed_t> SpeedConstant(long speed) {
   for (const SpeedEntry& entry : kSpeeds) {
@@ -119,16 +120,27 @@ std::optional<speed_t> SpeedConstant(long speed) {
   return std::nullopt;
 }
 
+namespace {
+
+// The bits per second of a termios constant; the slowest speed the game knows for one this table
+// lacks, so that a limit worked out from it errs on the long side.
+long SpeedOf(speed_t constant) {
+  for (const SpeedEntry& entry : kSpeeds) {
+    if (entry.constant == constant) return entry.speed;
+  }
+  return 300;
+}
+
+}  // namespace
+
 std::unique_ptr<SerialLine> OpenSerialLine(const PortRequest& request,
                                            const SerialLineOptions& options) {
   const std::string path = SerialDevicePath(request);
   const std::optional<SerialSettings> settings = ParseSerialSettings(request.SettingsText);
   if (!settings) throw PortError("cannot read the port settings \"" + request.SettingsText + "\"");
+  // A speed no serial port runs at, or none at all, opens the port at the speed it has, as a
+  // port opened without a speed always did.
   const std::optional<speed_t> speed = SpeedConstant(settings->Speed);
-  if (!speed) {
-    throw PortError("a serial port cannot run at " + std::to_string(settings->Speed) +
-                    " bits per second");
-  }
 
   const std::string name = request.PortName + " (" + path + ")";
   int descriptor;
@@ -172,7 +184,9 @@ std::unique_ptr<SerialLine> OpenSerialLine(const PortRequest& request,
     ThrowPortError("set up " + name + " as " + request.SettingsText, error_number);
   }
   const int stall_limit =
-      options.stall_limit_ms > 0 ? options.stall_limit_ms : StallLimitFor(settings->Speed);
+      options.stall_limit_ms > 0
+          ? options.stall_limit_ms
+          : StallLimitFor(speed ? settings->Speed : SpeedOf(::cfgetospeed(&mode)));
   return std::make_unique<SerialLine>(path, descriptor, stall_limit);
 }
 
@@ -269,7 +283,50 @@ void SerialLine::RaiseDtr() {
 
 void SerialLine::Close() {
   if (watch_->descriptor < 0) return;
-  CloseDescriptor(std::exchange(watch_->descriptor, -1));
+  const int descriptor = std::exchange(watch_->descriptor, -1);
+  if (board_mode_) {
+    ::tcsetattr(descriptor, TCSANOW, &board_mode_->mode);
+    ::fcntl(descriptor, F_SETFL, board_mode_->flags);
+  }
+  CloseDescriptor(descriptor);
+}
+
+std::unique_ptr<SerialLine> OpenInheritedSerialLine(int descriptor,
+                                                    const SerialLineOptions& options) {
+  const std::string name =
+      "the caller's serial line (descriptor " + std::to_string(descriptor) + ")";
+  const int flags = descriptor < 0 ? -1 : ::fcntl(descriptor, F_GETFL);
+  if (flags < 0)
+    throw FileError(EBADF, name + ": looked for a serial line, but the descriptor is not open");
+  struct termios board_mode {};
+  if (::isatty(descriptor) != 1 || ::tcgetattr(descriptor, &board_mode) != 0) {
+    throw FileError(ENOTTY, name + ": looked for a serial line, found something else");
+  }
+  // The device's own name, so that DTR can still be raised after Close.
+  std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+  char target[4096];
+  const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+  if (length > 0) path.assign(target, static_cast<std::size_t>(length));
+
+  struct termios mode = board_mode;
+  SetLineMode(mode, SerialSettings{}, ::cfgetospeed(&board_mode));
+  if (::tcsetattr(descriptor, TCSANOW, &mode) != 0 ||
+      ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0) {
+    const int error_number = errno;
+    ::tcsetattr(descriptor, TCSANOW, &board_mode);
+    ThrowPortError("set up " + name, error_number);
+  }
+  // The board may have asked for a hang-up at the last close; the door's close must not be it.
+  board_mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  long speed = 0;
+  for (const SpeedEntry& entry : kSpeeds) {
+    if (entry.constant == ::cfgetospeed(&board_mode)) speed = entry.speed;
+  }
+  const int stall_limit =
+      options.stall_limit_ms > 0 ? options.stall_limit_ms : StallLimitFor(speed > 0 ? speed : 9600);
+  auto line = std::make_unique<SerialLine>(path, descriptor, stall_limit);
+  line->GiveBackAtClose(board_mode, flags);
+  return line;
 }
 
 }  // namespace dustmarrow

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/serial_settings.h"
 
 namespace dustmarrow {
 
@@ -24,6 +25,13 @@ struct LineWatch {
 // The termios constant for a speed in bits per second; nothing for a speed that has none (B0,
 // which would hang the line up, included).
 std::optional<speed_t> SpeedConstant(long speed);
+
+// Puts the line's settings into `mode`: raw eight-bit transfer (or the word length and parity the
+// settings ask for, the rest left as the device has them) with no flow control and CLOCAL, so
+// that neither opening nor sending ever waits on CTS, DSR or carrier detect; the carrier is
+// watched by asking for it. Without a `speed` the mode keeps the speed it has.
+void SetLineMode(struct termios& mode, const SerialSettings& settings,
+                 std::optional<speed_t> speed);
 
 struct SerialLineOptions {
   // How long Send waits for the device to take more bytes before it gives up; 0 for a limit
@@ -47,18 +55,34 @@ class SerialLine : public CallerLine {
 
   std::shared_ptr<LineWatch> Watch() const { return watch_; }
 
+  // The line is the board's: Close gives it back its mode and descriptor flags (DTR kept up).
+  void GiveBackAtClose(const struct termios& mode, int flags) { board_mode_ = {mode, flags}; }
+
  private:
+  struct BoardMode {
+    struct termios mode;
+    int flags;
+  };
+
   bool Usable() const { return watch_->descriptor >= 0 && !watch_->hung_up; }
   void HangUp() { watch_->hung_up = true; }
 
   std::string path_;
   std::shared_ptr<LineWatch> watch_;
   int stall_limit_ms_;
+  std::optional<BoardMode> board_mode_;
 };
 
 // Opens and sets up the line of a request. Throws FileError when the device cannot be found
 // (ENODEV) or opened (EACCES and the like), PortError when it cannot be set up as asked.
 std::unique_ptr<SerialLine> OpenSerialLine(const PortRequest& request,
                                            const SerialLineOptions& options = {});
+
+// The caller on `descriptor`, a serial line the board opened and handed down (DOOR32.SYS comm type
+// 1). It keeps the speed and framing the board set; the door makes it raw and non-blocking while
+// it runs and gives it back as it was at Close. Throws FileError naming what was looked for when
+// the descriptor is not open (EBADF) or not a serial line (ENOTTY).
+std::unique_ptr<SerialLine> OpenInheritedSerialLine(int descriptor,
+                                                    const SerialLineOptions& options = {});
 
 }  // namespace dustmarrow

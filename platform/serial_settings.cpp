@@ -44,9 +44,12 @@ std::optional<SerialSettings> ParseSerialSettings(std::string_view text) {
   settings.PortName = std::string(text.substr(0, colon));
   const std::vector<std::string_view> fields = SplitAtCommas(text.substr(colon + 1));
 
-  const std::optional<long> speed = Digits(fields[0]);
-  if (!speed) return std::nullopt;
-  settings.Speed = *speed;
+  // No speed at all (a caller's speed code the door has no speed for) keeps the port's own.
+  if (!fields[0].empty()) {
+    const std::optional<long> speed = Digits(fields[0]);
+    if (!speed) return std::nullopt;
+    settings.Speed = *speed;
+  }
 
   if (fields.size() > 1 && !fields[1].empty()) {
     if (fields[1].size() != 1) return std::nullopt;

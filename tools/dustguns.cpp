@@ -8,22 +8,15 @@
 // A list with any error is never written, and an existing GUNS.DAT is replaced only once the new
 // one is complete on disk, so the door never finds half a price list. Exit status: 0 done, 1 a
 // list or a file was refused, 2 the command line was wrong.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "common/errors.h"
+#include "common/file_system.h"
 #include "common/guns.h"
-#include "common/record_file.h"
 #include "common/text_file.h"
 #include "tools/gun_list.h"
 
@@ -64,74 +57,16 @@ bool ReadGunList(const std::string& text_path, std::vector<GunRecord>& guns) {
   return true;
 }
 
-// The permissions the new file gets: those of the file it replaces, else what the umask allows,
-// since mkstemp would leave it readable by its owner alone and the door may run as another user.
-mode_t NewFileMode(const std::filesystem::path& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) return status.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-void SyncDirectory(const std::filesystem::path& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Writes the guns into a scratch file beside `path` and renames it into place.
+// The guns replace the file in one step, never half a list: see ReplaceFileAtomically.
 void WriteGunsFile(const std::filesystem::path& path, const std::vector<GunRecord>& guns) {
-  std::filesystem::path directory = path.parent_path();
-  if (directory.empty()) directory = ".";
-  std::string name = ".";
-  name += path.filename().string();
-  name += ".XXXXXX";
-  std::string scratch = (directory / name).string();
-  const int fd = ::mkstemp(scratch.data());
-  if (fd < 0) ThrowFileError("create a scratch file in", directory.string());
-  ::close(fd);
-  try {
-    RecordFile file(scratch, kGunRecordLength);
-    std::int64_t number = 0;
-    for (const GunRecord& gun : guns) file.Write(++number, EncodeGun(gun));
-    file.Sync();
-    file.Close();
-    if (::chmod(scratch.c_str(), NewFileMode(path)) != 0) ThrowFileError("chmod", scratch);
-    if (::rename(scratch.c_str(), path.c_str()) != 0) ThrowFileError("rename to", path.string());
-  } catch (...) {
-    ::unlink(scratch.c_str());
-    throw;
-  }
-  SyncDirectory(directory);
-}
-
-// The whole file, opened read-only on purpose: an installed guns.dat is often not writable by
-// the sysop who lists it.
-std::string ReadWholeFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowFileError("open", path.string());
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-      ThrowFileError("read", path.string());
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
+  for (const GunRecord& gun : guns) bytes += EncodeGun(gun);
+  ReplaceFileAtomically(path, bytes);
 }
 
 int List(const std::filesystem::path& path) {
-  const std::string bytes = ReadWholeFile(path);
+  // Read-only on purpose: an installed guns.dat is often not writable by the sysop who lists it.
+  const std::string bytes = File(path, O_RDONLY).ReadAll();
   if (bytes.size() % kGunRecordLength != 0) {
     std::cerr << path.string() << ": warning: " << bytes.size()
               << " bytes is not a whole number of 48-byte records\n";

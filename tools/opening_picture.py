@@ -5,7 +5,10 @@ The picture is painted on a grid of cells, each with a code page 437 character, 
 and a background colour, and a plain character that stands for it in the monochrome version.
 OPEN1.ANS sends the cells with ANSI colour sequences; OPEN1.ASC is the same picture in plain
 7-bit text. Both are 79 columns wide (a character in the 80th column would make some terminals
-wrap before the line end arrives) and 22 lines long, with CR LF line ends.
+wrap before the line end arrives) and 19 lines long, with CR LF line ends: with what the door sends
+around the picture (the clear screen's line, for a plain-text caller a blank line before and after
+it, and the Enter prompt) that is 23 rows, the sysop's print window, and fits every caller's
+screen of 24 rows or more.
 
     python3 tools/opening_picture.py        (from the top of the repository)
 """
@@ -14,7 +17,8 @@ import os
 import sys
 
 WIDTH = 79
-HEIGHT = 22
+HEIGHT = 19
+GROUND = 16  # the row of the street's edge
 
 # Colours in ANSI order; 8 to 15 are the bright forms, which ANSI reaches with bold.
 BLACK, RED, GREEN, BROWN, BLUE, MAGENTA, CYAN, GREY = range(8)
@@ -103,15 +107,14 @@ def draw_title(canvas, top, word, colours):
 
 
 def draw_sky(canvas):
-    bands = [BLUE] * 6 + [MAGENTA] * 2 + [RED] * 3
+    bands = [BLUE] * 6 + [MAGENTA] + [RED] * 3
     for row, bg in enumerate(bands):
         canvas.fill(row, 0, WIDTH - 1, bg)
     # Soften the edge between two bands with a row of half blocks of the lower colour.
-    for row in (5, 7):
+    for row in (5, 6):
         for column in range(WIDTH):
             canvas.put(row, column, LOWER, bands[row + 1], bands[row], " ")
-    stars = [(0, 3), (0, 17), (0, 31), (0, 44), (0, 58), (0, 70), (0, 76),
-             (6, 2), (6, 13), (6, 24), (6, 40), (6, 52), (6, 66), (6, 75)]
+    stars = [(0, 3), (0, 17), (0, 31), (0, 44), (0, 58), (0, 70), (0, 76)]
     for row, column in stars:
         bright = (row + column) % 3 == 0
         canvas.put(row, column, ord("*") if bright else DOT, WHITE if bright else GREY, None,
@@ -121,14 +124,14 @@ def draw_sky(canvas):
 def draw_sun_and_mesas(canvas):
     # The sun sinking behind the hills: a half disc on the horizon row and the two rows above.
     centre = 58
-    for row, half_width, byte in ((8, 3, LOWER), (9, 5, FULL), (10, 6, FULL)):
+    for row, half_width, byte in ((7, 3, LOWER), (8, 5, FULL), (9, 6, FULL)):
         for column in range(centre - half_width, centre + half_width + 1):
             canvas.put(row, column, byte, YELLOW, None, "o" if byte == FULL else "_")
     # Flat-topped mesas, dark against the evening: (row of the top, first column, last column).
-    mesas = [(8, 4, 17), (9, 2, 24), (9, 30, 41), (8, 32, 39), (9, 64, 77), (8, 67, 74),
-             (10, 0, WIDTH - 1)]
+    mesas = [(7, 4, 17), (8, 2, 24), (8, 30, 41), (7, 32, 39), (8, 64, 77), (7, 67, 74),
+             (9, 0, WIDTH - 1)]
     for top, first, last in mesas:
-        for row in range(top, 11):
+        for row in range(top, 10):
             for column in range(first, last + 1):
                 canvas.put(row, column, FULL, BLACK, None, ":")
         canvas.put(top, first, LOWER, BLACK, None, "/")
@@ -136,7 +139,7 @@ def draw_sun_and_mesas(canvas):
 
 
 def draw_building(canvas, left, width, sign, roof_row, wall, trim):
-    ground = 17
+    ground = GROUND
     # The false front: a tall board with the sign on it, rising above the roof.
     for row in range(roof_row, ground):
         for column in range(left, left + width):
@@ -159,7 +162,7 @@ def draw_building(canvas, left, width, sign, roof_row, wall, trim):
 
 
 def draw_cactus(canvas, column, top):
-    ground = 17
+    ground = GROUND
     for row in range(top, ground):
         canvas.put(row, column, FULL, GREEN, BLACK, "|")
     canvas.put(top, column, LOWER, GREEN, BLACK, "|")
@@ -172,14 +175,14 @@ def draw_cactus(canvas, column, top):
 
 
 def draw_street(canvas):
-    for row in range(17, 20):
+    for row in range(GROUND, GROUND + 2):
         for column in range(WIDTH):
             shade = MEDIUM if (row + column) % 7 else LIGHT
             canvas.put(row, column, shade, BROWN, BLACK, "." if shade == LIGHT else " ")
     for column in range(WIDTH):
-        canvas.put(17, column, UPPER, BROWN, BLACK, "_")
-    canvas.text(18, 52, "~", YELLOW, BLACK)
-    canvas.text(19, 9, "~", YELLOW, BLACK)
+        canvas.put(GROUND, column, UPPER, BROWN, BLACK, "_")
+    canvas.text(GROUND + 1, 52, "~", YELLOW, BLACK)
+    canvas.text(GROUND + 1, 9, "~", YELLOW, BLACK)
 
 
 def main():
@@ -187,22 +190,22 @@ def main():
     draw_sky(canvas)
     draw_title(canvas, 1, "DUSTMARROW", [YELLOW, YELLOW, BROWN, BROWN])
     draw_sun_and_mesas(canvas)
-    for row in range(11, 17):
+    for row in range(10, GROUND):
         canvas.fill(row, 0, WIDTH - 1, BLACK)
-    draw_cactus(canvas, 3, 12)
-    draw_building(canvas, 9, 14, "SALOON", 11, RED, LIGHT_RED)
-    draw_building(canvas, 25, 10, "BANK", 12, BLUE, LIGHT_BLUE)
-    draw_building(canvas, 37, 12, "GUNS", 11, BROWN, YELLOW)
-    draw_building(canvas, 51, 10, "JAIL", 13, GREY, WHITE)
-    draw_building(canvas, 63, 11, "DOCTOR", 12, CYAN, LIGHT_CYAN)
-    draw_cactus(canvas, 76, 13)
+    draw_cactus(canvas, 3, 11)
+    draw_building(canvas, 9, 14, "SALOON", 10, RED, LIGHT_RED)
+    draw_building(canvas, 25, 10, "BANK", 11, BLUE, LIGHT_BLUE)
+    draw_building(canvas, 37, 12, "GUNS", 10, BROWN, YELLOW)
+    draw_building(canvas, 51, 10, "JAIL", 12, GREY, WHITE)
+    draw_building(canvas, 63, 11, "DOCTOR", 11, CYAN, LIGHT_CYAN)
+    draw_cactus(canvas, 76, 12)
     draw_street(canvas)
-    canvas.fill(20, 0, WIDTH - 1, BLACK)
-    canvas.fill(21, 0, WIDTH - 1, BLACK)
+    canvas.fill(HEIGHT - 1, 0, WIDTH - 1, BLACK)
     tagline = "Gold, guns and grudges: fifteen cowboys, one dusty town."
-    canvas.text(20, (WIDTH - len(tagline)) // 2, tagline, YELLOW, BLACK)
     credit = "Ride in, partner."
-    canvas.text(21, (WIDTH - len(credit)) // 2, credit, LIGHT_RED, BLACK)
+    left = (WIDTH - len(tagline) - 2 - len(credit)) // 2
+    canvas.text(HEIGHT - 1, left, tagline, YELLOW, BLACK)
+    canvas.text(HEIGHT - 1, left + len(tagline) + 2, credit, LIGHT_RED, BLACK)
 
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
     with open(os.path.join(root, "OPEN1.ANS"), "wb") as out:

@@ -69,6 +69,9 @@ TEST(TypedWhole16, RefusesWhatDoesNotFitASixteenBitAnswer) {
       {"3", 3},
       {"2.5", 2},
       {"3.5", 4},
+      // Read as the single-precision real the game holds: these are the halves 2.5 and 3.5.
+      {"2.50000001", 2},
+      {"3.49999999", 4},
       {"abc", 0},
       {"", 0},
       {"32767", 32767},

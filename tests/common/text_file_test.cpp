@@ -6,11 +6,13 @@
 
 #include "common/errors.h"
 #include "common/news.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace dustmarrow {
 namespace {
 
+using testing::FileFaults;
 using testing::TempDir;
 
 std::vector<std::string> Lines(const TempDir& dir, std::string_view name) {
@@ -42,6 +44,31 @@ TEST(TextReader, LineEndsOfEveryKind) {
     TempDir dir;
     dir.Write("t.txt", c.bytes);
     EXPECT_EQ(Lines(dir, "t.txt"), c.lines);
+  }
+}
+
+TEST(TextReader, ALineEndAcrossTheReadBufferIsOneLineEnd) {
+  // The reader takes the file 16384 bytes at a time; a CR LF may fall either side of the cut.
+  for (const std::size_t before : {16382u, 16383u, 16384u}) {
+    TempDir dir;
+    dir.Write("t.txt", std::string(before, 'x') + "\r\nb\r\n");
+    EXPECT_EQ(Lines(dir, "t.txt"), (std::vector<std::string>{std::string(before, 'x'), "b"}))
+        << before;
+  }
+}
+
+TEST(TextReader, AReadErrorIsAFileError) {
+  TempDir dir;
+  dir.Write("DUSTM.TXT", "line\r\n");
+  FileFaults faults;
+  faults.On(FileCall::kRead, "DUSTM.TXT", {FileFaults::Fail(EIO)});
+  TextReader reader(dir / "DUSTM.TXT");
+  std::string line;
+  try {
+    reader.ReadLine(line);
+    FAIL() << "read past an I/O error";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.ErrorNumber(), EIO);
   }
 }
 

@@ -189,7 +189,9 @@ TEST_F(GuardsTest, ABrokenPortEndsInTheErrorTrapWhichStillLogsAndSaves) {
   int status = RunDoor(h.platform, h.WriteDoorFiles(), h.dir.Path(),
                        [](Visit& v) { v.Line("this cannot be sent"); });
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(h.dir.Read("dustm.err"), "Dustmarrow ERROR 57 at line 0 on 12-21-1989 at 16:34:05\r\n");
+  EXPECT_EQ(h.dir.Read("dustm.err"),
+            "Dustmarrow ERROR 57 at line 0 on 12-21-1989 at 16:34:05\r\n"
+            "  send: Input/output error\r\n");
   EXPECT_TRUE(h.platform.line.dtr_raised);
 }
 

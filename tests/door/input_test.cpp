@@ -184,14 +184,44 @@ TEST_F(InputTest, TheCallersEightBitTextIsTakenAsItComes) {
   EXPECT_EQ(Read(1), std::vector<std::string>{"Jos\x82\xc3\xa9"});
 }
 
-TEST_F(InputTest, CallerEscapeSequencesAreOrdinaryInput) {
+// The caller's cursor keys are dropped whole and never reach the sysop's key handlers; ESC before
+// any other character is ignored and the character typed, as ever.
+TEST_F(InputTest, TheCallersKeySequencesAreDroppedFromTheTyping) {
+  struct {
+    const char* name;
+    const char* typed;
+    const char* line;
+    const char* echo;
+  } const kCases[] = {
+      {"cursor keys",
+       "\x1b[A\x1b[B\x1b"
+       "d\r",
+       "d", "d\r\n"},
+      {"between letters", "a\x1b[Db\x1b[1;5Cc\r", "abc", "abc\r\n"},
+      {"function keys", "\x1bOPx\x1b[15~\x1b[3~y\x1b[[Bz\r", "xyz", "xyz\r\n"},
+      {"a lone ESC", "\x1b\r", "", "\r\n"},
+      {"ESC before a letter", "\x1bq\r", "q", "q\r\n"},
+      {"Enter inside a sequence", "ab\x1b[1\r", "ab", "ab\r\n"},
+      {"an erase after a sequence", "ab\x1b[A\x7f\r", "a", "ab\x08 \x08\r\n"},
+      {"a bracket typed alone", "[A\r", "[A", "[A\r\n"},
+  };
   const double end = h.visit->VisitEnd;
-  h.platform.CallerTypes(
-      "\x1b[A\x1b[B\x1b"
-      "d\r");
-  EXPECT_EQ(Read(1), std::vector<std::string>{"[A[Bd"});
+  for (const auto& c : kCases) {
+    h.ClearCaller();
+    h.platform.CallerTypes(c.typed);
+    EXPECT_EQ(Read(1), std::vector<std::string>{c.line}) << c.name;
+    EXPECT_EQ(h.Caller(), c.echo) << c.name;
+  }
   EXPECT_EQ(h.visit->VisitEnd, end);
   EXPECT_EQ(h.platform.shells, 0);
+}
+
+TEST_F(InputTest, ASequenceSplitAcrossArrivalsIsDroppedWhole) {
+  h.platform.CallerTypes("a\x1b[");
+  h.platform.After(1, [&] { h.platform.CallerTypes("1;2"); });
+  h.platform.After(2, [&] { h.platform.CallerTypes("Rb\r"); });
+  EXPECT_EQ(Read(1), std::vector<std::string>{"ab"});
+  EXPECT_EQ(h.Caller(), "ab\r\n");
 }
 
 TEST(LocalInput, ALocalGameReadsOnlyTheKeyboard) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "tests/support/visit_harness.h"
 
@@ -114,7 +116,9 @@ TEST(StartUp, ComThreeAndFourReadTheirAddressFiles) {
   EXPECT_FALSE(missing.Start(missing.WriteDoorFiles(drop)));
   EXPECT_TRUE(missing.platform.opened.empty());
   EXPECT_EQ(missing.dir.Read("dustm.err"),
-            "Dustmarrow ERROR 53 at line 0 on 12-21-1989 at 16:34:05\r\n");
+            "Dustmarrow ERROR 53 at line 0 on 12-21-1989 at 16:34:05\r\n"
+            "  open " +
+                (missing.dir / "COM4.DEF").string() + ": No such file or directory\r\n");
 }
 
 TEST(StartUp, GraphicsModes) {
@@ -147,10 +151,12 @@ TEST(StartUp, MissingDoorFilesEndInTheErrorTrapOnTheLocalScreenOnly) {
   for (const bool drop_missing : {true, false}) {
     VisitHarness h;
     std::string command = h.WriteDoorFiles();
+    std::string missing = (h.dir / "DROP.DAT").string();
     if (drop_missing) {
       h.dir.Remove("DROP.DAT");
     } else {
       command = (h.dir / "nothing.inf").string();
+      missing = command;
     }
     EXPECT_EQ(RunDoor(h.platform, command, h.dir.Path(), [](Visit&) { FAIL(); }), 1);
     EXPECT_EQ(h.Caller(), "");
@@ -160,9 +166,24 @@ TEST(StartUp, MissingDoorFilesEndInTheErrorTrapOnTheLocalScreenOnly) {
                              "Error  53 in line  0", "Door and Returning to BBS -- Please Wait"}) {
       EXPECT_NE(screen.find(text), std::string::npos) << text;
     }
+    // The line of the code as it always was, then what failed and why.
+    const std::string failure = "open " + missing + ": No such file or directory";
     EXPECT_EQ(h.dir.Read("dustm.err"),
-              "Dustmarrow ERROR 53 at line 0 on 12-21-1989 at 16:34:05\r\n");
+              "Dustmarrow ERROR 53 at line 0 on 12-21-1989 at 16:34:05\r\n  " + failure + "\r\n");
+    // And once more for the sysop when the door has ended.
+    EXPECT_EQ(h.platform.reports, std::vector<std::string>{"dustmarrow: " + failure});
   }
+}
+
+// The path comes from the board's command line and may hold anything; the log keeps one line for
+// it all the same.
+TEST(StartUp, TheFailuresAccountStaysOneLineOfTheLog) {
+  VisitHarness h;
+  const std::string command = (h.dir / "door\r\n\x1b[2Jinfo").string();
+  EXPECT_EQ(RunDoor(h.platform, command, h.dir.Path(), [](Visit&) { FAIL(); }), 1);
+  EXPECT_EQ(h.dir.Read("dustm.err"),
+            "Dustmarrow ERROR 53 at line 0 on 12-21-1989 at 16:34:05\r\n  open " +
+                (h.dir / "door???[2Jinfo").string() + ": No such file or directory\r\n");
 }
 
 TEST(StartUp, PortFailuresAreNamedByTheErrorTrap) {
@@ -170,17 +191,21 @@ TEST(StartUp, PortFailuresAreNamedByTheErrorTrap) {
     std::optional<int> error_number;
     bool port_error;
     const char* log;
+    const char* failure;  // the log's second line
   } const kCases[] = {
-      {ENODEV, false, "Dustmarrow ERROR 64 at line 0"},
-      {EACCES, false, "Dustmarrow ERROR 70 at line 0"},
-      {std::nullopt, true, "Dustmarrow ERROR 57 at line 0"},
+      {ENODEV, false, "Dustmarrow ERROR 64 at line 0", "  open COM1: No such device"},
+      {EACCES, false, "Dustmarrow ERROR 70 at line 0", "  open COM1: Permission denied"},
+      {std::nullopt, true, "Dustmarrow ERROR 57 at line 0",
+       "  cannot set up COM1:2400,N,8,1,CS,DS,CD"},
   };
   for (const auto& c : kCases) {
     VisitHarness h;
     h.platform.open_error = c.error_number;
     h.platform.open_port_error = c.port_error;
     EXPECT_EQ(RunDoor(h.platform, h.WriteDoorFiles(), h.dir.Path(), [](Visit&) { FAIL(); }), 1);
-    EXPECT_EQ(h.dir.Read("dustm.err").substr(0, 29), c.log);
+    const std::string log = h.dir.Read("dustm.err");
+    EXPECT_EQ(log.substr(0, 29), c.log);
+    EXPECT_EQ(log.substr(log.find('\n') + 1), std::string(c.failure) + "\r\n");
   }
 }
 

@@ -327,6 +327,50 @@ TEST_F(SysopTest, SignalsDuringTheCreditsAreTakenAndEndTheVisitInOrder) {
   }
 }
 
+// The carrier lost while the sysop chats, or while he is in the shell: the chat ends the visit at
+// once, the shell as soon as the sysop is back; the cowboy is saved and nothing more is sent.
+TEST_F(SysopTest, ACarrierLostDuringAChatOrTheShellEndsTheVisit) {
+  struct {
+    const char* name;
+    const char* key;
+    double ends_at;
+    const char* never_sent;
+  } const kCases[] = {
+      {"chat", kF7, 3, "Sysop CHAT Deactivated..."},
+      {"shell", "\033d", 1 + 600, "Sysop has returned from DOS"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    VisitHarness run;
+    ASSERT_TRUE(run.Start(run.WriteDoorFiles()));
+    PlayerRecord record;
+    record.UserFirst = "John";
+    record.UserLast = "Smith";
+    run.visit->Players->WritePlayer(1, record);
+    run.visit->LoadCurrent(record, 1);
+    run.visit->CurrentPlayer.Gold = 250;
+    const double begin = run.visit->SecondsOfDay();
+    run.platform.After(1, [&] { run.platform.terminal.Type(c.key); });
+    run.platform.After(3, [&] { run.platform.line.carrier = false; });
+    run.platform.shell_action = [&] {
+      run.platform.clock.Advance(600);
+      run.platform.line.carrier = false;
+    };
+    run.platform.After(60, [&] { run.platform.terminal.Type(kEscape); });
+    EXPECT_FALSE(run.Play([](Visit& v) { v.ReadLine(); }));
+    EXPECT_EQ(run.visit->SecondsOfDay() - begin, c.ends_at);
+    EXPECT_EQ(run.CallerText().find(c.never_sent), std::string::npos);
+    EXPECT_EQ(DecodePlayer(run.dir.Read("player.dat")).Gold, 250);
+    EXPECT_TRUE(run.platform.line.dtr_raised);
+    bool told = false;
+    for (int row = 1; row <= LocalScreen::kRows; ++row) {
+      told = told || run.visit->Local.RowText(row).find(
+                         "Carrier Dropped - Returning to Boothollow") != std::string::npos;
+    }
+    EXPECT_TRUE(told);
+  }
+}
+
 TEST_F(SysopTest, AChatOrTheCreditsEndWhenTheSysopsTerminalGoesAway) {
   struct {
     const char* key;
@@ -397,7 +441,9 @@ TEST_F(SysopTest, AShellThatCannotStartEndsInTheErrorTrap) {
   h.platform.shell_fails = true;
   EXPECT_FALSE(h.Play([](Visit& v) { v.DropToDOS(); }));
   EXPECT_EQ(h.status, 1);
-  EXPECT_EQ(h.dir.Read("dustm.err"), "Dustmarrow ERROR 53 at line 0 on 12-21-1989 at 16:34:05\r\n");
+  EXPECT_EQ(h.dir.Read("dustm.err"),
+            "Dustmarrow ERROR 53 at line 0 on 12-21-1989 at 16:34:05\r\n"
+            "  start /bin/sh: No such file or directory\r\n");
   EXPECT_NE(h.CallerText().find("Closing the Dustmarrow Door"), std::string::npos);
   // The terminal is back in the door's own mode for the report.
   EXPECT_EQ(h.platform.terminal.resumed, h.platform.terminal.suspended);

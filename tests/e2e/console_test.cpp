@@ -178,6 +178,48 @@ TEST(ConsoleInTmux, TheSysopsKeysInALocalGame) {
   ASSERT_TRUE(Tmux::WaitUntil([&] { return dir.Read("exit-status") == "0\n"; })) << tmux.Screen();
 }
 
+// The banner says "Type EXIT": in bash and in the POSIX shell that word leaves, in any case, and
+// the sysop's own start-up file is read as ever and left as it was.
+TEST(ConsoleInTmux, TheWordOfTheShellsBannerLeavesTheShell) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  const struct {
+    const char* shell;
+    const char* start_up;  // the sysop's own file in his home directory
+    const char* word;
+  } kCases[] = {
+      {"/bin/sh", ".shrc", "EXIT"},
+      {"/bin/bash", ".bashrc", "Exit"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.shell);
+    if (!std::filesystem::exists(c.shell)) continue;
+    TempDir dir;
+    WritePictures(dir);
+    std::filesystem::create_directory(dir / "home");
+    const std::string own = "alias howdy='echo from-his-own-file'\nPS1='sysop$ '\n";
+    dir.Write(std::string("home/") + c.start_up, own);
+    Tmux tmux(dir / "tmux");
+    // ENV as a sysop writes it, to be expanded by the shell.
+    tmux.Start("cd " + Quoted(dir.Path().string()) + " && HOME=" + Quoted((dir / "home").string()) +
+               " ENV='$HOME/.shrc' SHELL=" + c.shell + " " +
+               Quoted((ProgramDirectory() / "dustmarrow").string()) + " LOCAL");
+    ASSERT_TRUE(tmux.WaitFor("[ALT-D]=Drop to DOS")) << tmux.Screen();
+    tmux.Keys("M-d");
+    ASSERT_TRUE(tmux.WaitFor("sysop$")) << tmux.Screen();
+    tmux.Type("howdy; echo \"env=$ENV\"");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("from-his-own-file")) << tmux.Screen();
+    // A shell started from this one finds ENV as the sysop set it.
+    EXPECT_TRUE(tmux.WaitFor("env=$HOME/.shrc")) << tmux.Screen();
+    tmux.Type(c.word);
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("Sysop has returned from DOS, You may now resume..."))
+        << tmux.Screen();
+    EXPECT_EQ(dir.Read(std::string("home/") + c.start_up), own);
+    tmux.Keys("F10");
+  }
+}
+
 // What the sysop's shell prints after the door lands below the door's last screen, not over it.
 TEST(ConsoleInTmux, TheShellsPromptComesBelowTheDoorsLastLine) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
@@ -243,8 +285,8 @@ class ConsoleOnPseudoTerminals : public ::testing::Test {
 };
 
 TEST_F(ConsoleOnPseudoTerminals, TheCallersLineNeverReachesTheSysopsKeys) {
-  // Every sysop key's sequence, from the caller, at the title screen: echoed as ordinary input,
-  // and nothing else.
+  // Every sysop key's sequence, from the caller, at the title screen: no handler runs, the key
+  // sequences are dropped whole, and an ESC before a letter leaves the letter typed.
   door->Forget();
   door->CallerTypes("\033d\033D\x1bOQ\x1b[[B\x1b[12~\x1b[18~\x1b[21~\x1b[A\x1bOA\x1b[B\x1bOB\r");
   ASSERT_TRUE(door->WaitForCaller("Press \x1b[1;31;40m[ENTER]")) << door->CallerBytes();
@@ -253,8 +295,7 @@ TEST_F(ConsoleOnPseudoTerminals, TheCallersLineNeverReachesTheSysopsKeys) {
     EXPECT_EQ(door->CallerBytes().find(handler), std::string::npos) << handler;
   }
   EXPECT_EQ(door->SysopBytes().find("Type EXIT"), std::string::npos);
-  EXPECT_NE(door->CallerBytes().find("dDOQ[[B[12~[18~[21~[AOA[BOB\r\n"), std::string::npos)
-      << door->CallerBytes();
+  EXPECT_NE(door->CallerBytes().find("dD\r\n"), std::string::npos) << door->CallerBytes();
 
   // The sysop's F7 from his terminal is a chat, which the caller's ESC does not end. The chat
   // interrupts the wait for Enter.

@@ -20,7 +20,7 @@ class DoorProgramTest : public ::testing::Test {
     dir.Write("OPEN1.ANS", "\x1b[1;33mThe picture \xdb\r\n");
     dir.Write("OPEN1.ASC", "The plain picture\r\n");
   }
-  std::string DoorFiles(const std::string& graphics) {
+  std::string DoorFiles(const std::string& graphics, const std::string& speed_code = "0") {
     std::string drop;
     for (int line = 1; line <= 35; ++line) {
       switch (line) {
@@ -28,7 +28,7 @@ class DoorProgramTest : public ::testing::Test {
           drop += "John Smith";
           break;
         case 2:
-          drop += "0";
+          drop += speed_code;
           break;
         case 5:
           drop += "60";
@@ -51,10 +51,10 @@ class DoorProgramTest : public ::testing::Test {
     dir.Write("door.inf", "Boothollow\r\n\r\n\r\n" + (dir / "DROP.DAT").string() + "\r\nNO\r\n");
     return (dir / "door.inf").string();
   }
-  DoorProcess::Options Remote(const std::string& graphics) {
+  DoorProcess::Options Remote(const std::string& graphics, const std::string& speed_code = "0") {
     DoorProcess::Options options;
     options.directory = dir.Path();
-    options.arguments = {DoorFiles(graphics)};
+    options.arguments = {DoorFiles(graphics, speed_code)};
     options.caller_line = true;
     return options;
   }
@@ -86,6 +86,16 @@ TEST_F(DoorProgramTest, APlainTextCallerGetsNoEscapeSequences) {
   ASSERT_TRUE(door.WaitForCaller("\r\nThe plain picture\r\n\r\nPress [ENTER] to continue..."))
       << door.CallerBytes();
   EXPECT_EQ(door.CallerBytes().find('\x1b'), std::string::npos);
+  door.Signal(SIGTERM);
+  EXPECT_EQ(door.WaitForExit(), 0);
+}
+
+// A speed code the door has no speed for, with door-information line 5 NO: the port is opened at
+// the speed it has, and the caller plays.
+TEST_F(DoorProgramTest, ACallerWithAnUnknownSpeedCodeIsServedAtThePortsOwnSpeed) {
+  DoorProcess door(Remote("MONO", "5"));
+  ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] ")) << door.CallerBytes();
+  EXPECT_FALSE(dir.Exists("dustm.err"));
   door.Signal(SIGTERM);
   EXPECT_EQ(door.WaitForExit(), 0);
 }
@@ -169,6 +179,13 @@ TEST_F(DoorProgramTest, AMissingDropFileIsLoggedAndTheDoorEnds) {
   EXPECT_EQ(door.WaitForExit(), 1);
   EXPECT_NE(door.SysopBytes().find("File not found"), std::string::npos);
   EXPECT_EQ(dir.Read("dustm.err").substr(0, 30), "Dustmarrow ERROR 53 at line 0 ");
+  // What failed, in the log and on the sysop's terminal once the door has given it back.
+  const std::string failure = "open " + (dir / "DROP.DAT").string() + ": No such file or directory";
+  EXPECT_NE(dir.Read("dustm.err").find("\r\n  " + failure + "\r\n"), std::string::npos);
+  const std::string& screen = door.SysopBytes();
+  const std::size_t reported = screen.rfind("dustmarrow: " + failure);
+  ASSERT_NE(reported, std::string::npos) << screen;
+  EXPECT_GT(reported, screen.rfind("Door and Returning to BBS"));
   EXPECT_EQ(door.CallerBytes(), "");
 }
 

@@ -2,6 +2,7 @@
 // and the confirmation. None of it writes a file.
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "tests/game/gun_fight_fixture.h"
 
 namespace dustmarrow {
@@ -161,43 +162,101 @@ TEST_F(ChallengeTest, TheStatsCardShowsBothCowboysSideBySide) {
   ExpectNothingWritten();
 }
 
-TEST(StatsCard, ALeftEntryTooLongForItsColumnGetsALineOfItsOwn) {
-  const std::string right = " Gold........: 80";
+TEST(StatsCard, BothCowboysShareARowWhereverTheyFitIn80Columns) {
+  const std::string gold = " Gold........: 100";
+  const std::string name = " Name........: ";
+  const std::string pad(25, ' ');
   struct Case {
-    std::string left;
+    const char* what;
+    std::vector<CardRow> rows;
     std::vector<std::string> lines;
   } const cases[] = {
-      {" Gold........: 100", {" Gold........: 100        Gold........: 80"}},
-      {" Name........: Abc Defghi", {" Name........: Abc Defghi Gold........: 80"}},  // 25
-      {" Name........: Abc Defghij", {" Name........: Abc Defghij", std::string(25, ' ') + right}},
+      {"the usual card: the opponent in column 25",
+       {{gold, " Gold........: 80"}, {name + "Abc Defghi", " Gold........: 80"}},  // 25 wide
+       {" Gold........: 100        Gold........: 80",
+        " Name........: Abc Defghi Gold........: 80"}},
+      {"a wider left entry moves the whole column",
+       {{gold, " Gold........: 80"}, {name + "Abc Defghij", " Gold........: 80"}},
+       {" Gold........: 100         Gold........: 80",
+        " Name........: Abc Defghij Gold........: 80"}},
+      {"a right entry that the column would push past 80 starts further left",
+       {{gold, name + std::string(45, 'R')}, {" Quickness...: 2", " Quickness...: 3"}},
+       {PadRight(gold, 20) + name + std::string(45, 'R'),
+        PadRight(" Quickness...: 2", 25) + " Quickness...: 3"}},
+      {"a row too wide for 80 columns: the right entry on a line of its own",
+       {{name + std::string(51, 'L'), name + std::string(51, 'R')}, {gold, " Gold........: 80"}},
+       {name + std::string(51, 'L'), std::string(14, ' ') + name + std::string(51, 'R'),
+        gold + std::string(7, ' ') + " Gold........: 80"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CardRowLines(c.left, right), c.lines) << c.left;
+    EXPECT_EQ(CardLines(c.rows), c.lines) << c.what;
   }
 }
 
-TEST_F(ChallengeTest, LongNamesAndGunsKeepTheOpponentsColumn) {
+// Every name and gun the player file can hold: both on one line exactly when they fit in 80
+// columns, no line wider, and each entry whole.
+TEST(StatsCard, NoLineOfAnyNameOrGunPassesColumn80) {
+  const std::string name = " Name........: ";
+  const std::string gun = " Gun.........: ";
+  for (std::size_t left = 1; left <= 51; left += 5) {
+    for (std::size_t right = 1; right <= 51; right += 5) {
+      for (std::size_t guns = 1; guns <= 30; guns += 29) {
+        const std::vector<CardRow> rows = {
+            {name + std::string(left, 'L'), name + std::string(right, 'R')},
+            {gun + std::string(guns, 'G'), gun + std::string(guns, 'H')},
+            {" Gold........: -2.147484E+09", " Gold........: -2.147484E+09"},
+        };
+        const std::vector<std::string> lines = CardLines(rows);
+        std::size_t next = 0;
+        for (const CardRow& row : rows) {
+          SCOPED_TRACE(row.left + "|" + row.right);
+          ASSERT_LT(next, lines.size());
+          if (row.left.size() + row.right.size() <= 80) {
+            EXPECT_EQ(lines[next].substr(0, row.left.size()), row.left);
+            EXPECT_EQ(lines[next].substr(lines[next].size() - row.right.size()), row.right);
+            ++next;
+          } else {
+            ASSERT_LT(next + 1, lines.size());
+            EXPECT_EQ(lines[next], row.left);
+            EXPECT_EQ(TrimLeft(lines[next + 1]), TrimLeft(row.right));
+            next += 2;
+          }
+        }
+        EXPECT_EQ(next, lines.size());
+        for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+      }
+    }
+  }
+}
+
+TEST_F(ChallengeTest, LongNamesAndGunsMoveTheOpponentsColumnAndKeepTheRowsWhole) {
   attacker.CowboyFirst = "Bartholomew";
   attacker.CowboyLast = "Fitzgerald-Montgomery";
   attacker.GunName = "Buntline Special Long Barrel";
   Start();
   ASSERT_TRUE(Play("f\r2\rn\r"));
-  const std::string pad(25, ' ');
   const std::string text = h.Caller();
   const std::size_t card = text.find(std::string(78, '-') + "\r\n");
   ASSERT_NE(card, std::string::npos);
-  EXPECT_EQ(text.substr(card + 80), " Name........: Bartholomew Fitzgerald-Montgomery\r\n" + pad +
-                                        " Name........: Calamity Jane\r\n"
-                                        " Gold........: 100        Gold........: 80\r\n"
-                                        " Quickness...: 2          Quickness...: 2\r\n"
-                                        " Gun.........: Buntline Special Long Barrel\r\n" +
-                                        pad +
-                                        " Gun.........: Winchester\r\n"
-                                        " Strength....: 45         Strength....: 20\r\n"
-                                        " Gun Strength: 3          Gun Strength: Unknown!\r\n"
-                                        " \r\n"
-                                        " \r\n"
-                                        "                      Attack This Cowboy [y/n]: n\r\n");
+  const std::string column(48 - 18, ' ');  // past the widest left entry, the 48 of the name
+  EXPECT_EQ(text.substr(card + 80),
+            " Name........: Bartholomew Fitzgerald-Montgomery Name........: Calamity Jane\r\n"
+            " Gold........: 100" +
+                column +
+                " Gold........: 80\r\n"
+                " Quickness...: 2  " +
+                column +
+                " Quickness...: 2\r\n"
+                " Gun.........: Buntline Special Long Barrel      Gun.........: Winchester\r\n"
+                " Strength....: 45 " +
+                column +
+                " Strength....: 20\r\n"
+                " Gun Strength: 3  " +
+                column +
+                " Gun Strength: Unknown!\r\n"
+                " \r\n"
+                " \r\n"
+                "                      Attack This Cowboy [y/n]: n\r\n");
 }
 
 TEST_F(ChallengeTest, OnlyAnAnswerEndingInNAbandonsTheAttack) {

@@ -38,12 +38,14 @@ class FightStage {
     opponent.Bank = 70;
   }
 
-  // Writes the two cowboys (and any more after them) and logs the attacker on.
-  void Start(const std::vector<PlayerRecord>& more = {}, DropFile drop = {}) {
+  // Writes the two cowboys (and any more after them) and logs the attacker on, a plain-text caller
+  // unless `graphics` says otherwise.
+  void Start(const std::vector<PlayerRecord>& more = {}, DropFile drop = {},
+             const std::string& graphics = "MONO") {
     std::vector<PlayerRecord> records = {attacker, opponent};
     records.insert(records.end(), more.begin(), more.end());
     h.AddPlayers(records);
-    drop.graphics = "MONO";
+    drop.graphics = graphics;
     ASSERT_TRUE(h.StartAs(1, h.WriteDoorFiles(drop)));
     h.platform.random = &random;
     players_at_start = h.dir.Read(kPlayerFile);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/gun_fight_fixture.h"
+#include "tests/game/town_support.h"
 
 namespace dustmarrow {
 namespace {
 
+using testing::ColourMarks;
 using testing::FightStage;
 using testing::GunFightTest;
 using testing::kAskNumber;
@@ -86,7 +88,7 @@ void BothHit(FightStage& s) {
 }
 
 TEST_F(GunFightTest, ADrawnFightToAWin) {
-  Start();
+  Start({}, {}, "COLOR");
   // Round 1: A 5, B 5, C 1, E 0: she takes 7, he is missed.
   Draw(5, 6), Draw(5, 6), Draw(0, 11), Draw(0, 12), Draw(4, 7);
   // Round 2: both hit, for 7 and 8.
@@ -96,19 +98,89 @@ TEST_F(GunFightTest, ADrawnFightToAWin) {
   ASSERT_TRUE(Play("f\r2\ry\rf\rf\r\r\r"));
   EXPECT_EQ(random.Left(), 0u);
 
-  const std::string round_start = kClear + "\r\n\r\n";
-  const std::string missed = "\r\n          Calamity Jane misses you totally!!!!\r\n";
-  EXPECT_EQ(h.Caller(),
-            kClear + "\r\n" + kGunFightScreen + "f\r\n" + kAskNumber + "2\r\n" + kCard +
-                "y\r\n \r\n" + kDrawScreen + "f\r\n" + round_start +
-                "            You Shot Calamity Jane in the right leg fot 7 Strength Damage!!!\r\n" +
-                missed + Question(45) + "f\r\n" + round_start +
-                "           You Shot Calamity Jane in the left leg for 7 Strength Damage!!! \r\n"
-                "\r\n"
-                "          Calamity Jane hits you in the right foor for 8 Strength Damage!!!\r\n" +
-                Question(37) + "\r\n" + round_start +
-                "            You Shot Calamity Jane in the left arm for 7 Strength Damage!!! \r\n" +
-                missed + kClear + VictoryOverCalamityJane("3"));
+  // A colour caller: every piece of the Gun Fight screen, the stats card, the draw screen, the
+  // rounds, the question between them and the victory screen in its own colour.
+  EXPECT_EQ(
+      ColourMarks(h.Caller()),
+      "<clear><14>\x0c\r\n"
+      "\r\n"
+      "<clear><14>\x0c\r\n"
+      "\r\n"
+      "<12>                              Gun Fight \r\n"
+      "\r\n"
+      "<14>                        [<12>F<14>]<12>ight A Cowboy\r\n"
+      "<14>                        [<12>L<14>]<12>ist Players\r\n"
+      "<14>                        [<12>D<14>]<12>uel a Cowboy\r\n"
+      "\r\n"
+      "<15>                     -=> <9>f\r\n"
+      "\r\n"
+      "\r\n"
+      "<15>       Enter Cowboy NUMBER to Attack? <12>2\r\n"
+      "<clear><14>\x0c\r\n"
+      "\r\n"
+      "<clear><14>\x0c\r\n"
+      "<9>                         Cowboy's Stats\r\n"
+      "<10>------------------------------------------------------------------------------\r\n"
+      "<9> Name........: Wild Bill  Name........: Calamity Jane\r\n"
+      " Gold........: 100        Gold........: 80\r\n"
+      " Quickness...: 2          Quickness...: 2\r\n"
+      " Gun.........: Colt       Gun.........: Winchester\r\n"
+      " Strength....: 45         Strength....: 20\r\n"
+      " Gun Strength: 3          Gun Strength: Unknown!\r\n"
+      " \r\n"
+      " \r\n"
+      "<15>                      Attack This Cowboy [y/n]: <12>y\r\n"
+      " \r\n"
+      "<clear><14>\x0c\r\n"
+      "<12>                       You Get to Draw Now!\r\n"
+      "\r\n"
+      " \r\n"
+      "<12>                   [<9>F<12>]<9>ire Away!! \r\n"
+      "<12>                   [<9>G<12>]<9>et Pissed!! \r\n"
+      "<12>                   [<9>R<12>]<9>un Away!!\r\n"
+      " \r\n"
+      "<14>                          -=> <11>f\r\n"
+      "<clear><14>\x0c\r\n"
+      "\r\n"
+      "\r\n"
+      "<12>            You Shot Calamity Jane<12> in the right leg fot<12> 7<12> Strength "
+      "Damage!!!\r\n"
+      "\r\n"
+      "<12>          Calamity Jane<12> misses you totally!!!!\r\n"
+      "\r\n"
+      "<14>                     You have<12> 45<14> Strength Left\r\n"
+      "<12>              [<9>F<12>]<9>ight the western way or <12>[<9>R<12>]<9>un away? <11>f\r\n"
+      "<clear><14>\x0c\r\n"
+      "\r\n"
+      "\r\n"
+      "<12>           You Shot Calamity Jane<12> in the left leg for<12> 7<12> Strength Damage!!! "
+      "\r\n"
+      "\r\n"
+      "<12>          Calamity Jane<12> hits you in the right foor for<12> 8<12> Strength "
+      "Damage!!!\r\n"
+      "\r\n"
+      "<14>                     You have<12> 37<14> Strength Left\r\n"
+      "<12>              [<9>F<12>]<9>ight the western way or <12>[<9>R<12>]<9>un away? <11>\r\n"
+      "<clear><14>\x0c\r\n"
+      "\r\n"
+      "\r\n"
+      "<12>            You Shot Calamity Jane<12> in the left arm for<12> 7<12> Strength Damage!!! "
+      "\r\n"
+      "\r\n"
+      "<12>          Calamity Jane<12> misses you totally!!!!\r\n"
+      "<clear><14>\x0c\r\n"
+      "\r\n"
+      "<14>           You Defeated <12>Calamity Jane<14> in<10> 3<14> Rounds!! \r\n"
+      "\r\n"
+      "<14>             You Stole <12>10<14> Strength!!!!! \r\n"
+      "\r\n"
+      "<11>                You Increase 1 Quickness Point <12> 10<11> Power!! \r\n"
+      "\r\n"
+      "<14>        You Stole a <13>Winchester\r\n"
+      "\r\n"
+      "<14>             You Stole<12> 80<14> Gold!!!\r\n"
+      "\r\n"
+      "<15>Press <12>[ENTER]<15> to continue...\r\n");
 
   // He took half her starting strength, a quickness point, her stronger gun and her gold; she
   // keeps her bank and her date of last log-on.

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
+#include "tests/game/town_support.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/screen_texts.h"
 
 namespace dustmarrow {
 namespace {
 
+using testing::ColourMarks;
 using testing::Cowboy;
 using testing::FreeSlot;
 using testing::GameHarness;
@@ -23,18 +25,18 @@ TEST(ListCowboys, FreeSlotsLeaveGapsInTheNumbers) {
   third.Strength = -3;
   PlayerRecord long_name = Cowboy("Bart", "Fitz", "Bartholomew", "Fitzgerald");
   h.AddPlayers({Cowboy("John", "Smith"), FreeSlot(), third, long_name});
-  ASSERT_TRUE(StartRemote(h, 1));
+  ASSERT_TRUE(StartRemote(h, 1, "COLOR"));
   h.Type("\r");
   ASSERT_TRUE(h.Play([](Visit& v) { ListCowboys(v); }));
-  EXPECT_EQ(h.Caller(),
-            "\x0c\r\n"
-            "#     Name            Quickness    Power\r\n"
+  EXPECT_EQ(ColourMarks(h.Caller()),
+            "<clear><14>\x0c\r\n"
+            "<12>#    <9> Name <15>           Quickness <11>   Power\r\n"
             "\r\n"
-            "1     John Smith         1          45\r\n"
-            "3     Calamity Jane      12         -3\r\n"
-            "4     Bartholomew Fitzgerald 1          45\r\n"
+            "<12>1     <11>John Smith         <9>1          <10>45\r\n"
+            "<12>3     <11>Calamity Jane      <9>12         <10>-3\r\n"
+            "<12>4     <11>Bartholomew Fitzgerald <9>1          <10>45\r\n"
             "\r\n"
-            "Press [ENTER] to continue...\r\n");
+            "<15>Press <12>[ENTER]<15> to continue...\r\n");
 }
 
 // The name column is 19 wide: a name that fills it exactly is followed straight by the next
@@ -62,7 +64,8 @@ TEST(ListCowboys, ANameThatFillsItsColumnKeepsTheNextColumnInPlace) {
 // A remote plain-text caller logged on as John Smith (record 1) among three other records.
 class InfoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Begin("MONO"); }
+  void Begin(const std::string& graphics) {
     PlayerRecord mary = Cowboy("Mary", "Ann Smith", "Calamity", "Jane");
     mary.Gold = 2500;
     mary.Quickness = 7;
@@ -73,7 +76,7 @@ class InfoTest : public ::testing::Test {
     PlayerRecord bart = Cowboy("Bart", "Fitz", "Black", "Bart");
     bart.Gold = -20;
     h.AddPlayers({Cowboy("John", "Smith", "Wild", "Bill"), mary, FreeSlot(), bart});
-    ASSERT_TRUE(StartRemote(h, 1));
+    ASSERT_TRUE(StartRemote(h, 1, graphics));
   }
   bool Run(void (*screen)(Visit&), const std::string& keys) {
     h.Type(keys);
@@ -157,13 +160,14 @@ TEST_F(InfoTest, OtherCowboyInfoRefusesNumbersThatNameNobody) {
     std::string answer;
     const std::string* refusal;  // null: shows Calamity Jane
   } kCases[] = {
-      {"0", &kNobody},     {"abc", &kNobody},
-      {"5", &kNobody},     {"-1", &kNobody},
+      {"0", &kNobody},         {"abc", &kNobody},
+      {"5", &kNobody},         {"-1", &kNobody},
       {"0.5", &kNobody},  // rounds to 0
-      {"12345", &kNobody}, {"99999999999", &kNobody},
-      {"1e40", &kNobody},  {std::string(255, '9'), &kNobody},
-      {"3", &kFree},       {"2.5", nullptr},  // a half goes to the even neighbour
-      {"1.6", nullptr},    {" 2 guns", nullptr},
+      {"12345", &kNobody},     {"99999999999", &kNobody},
+      {"1e40", &kNobody},      {std::string(255, '9'), &kNobody},
+      {"3", &kFree},           {"2.5", nullptr},  // a half goes to the even neighbour
+      {"1.6", nullptr},        {" 2 guns", nullptr},
+      {"2.50000001", nullptr},  // 2.5 as a single-precision real
   };
   for (const auto& c : kCases) {
     h.dir.Remove(kPlayerFile);
@@ -176,10 +180,27 @@ TEST_F(InfoTest, OtherCowboyInfoRefusesNumbersThatNameNobody) {
 }
 
 TEST_F(InfoTest, OtherCowboyInfoRoundsAHalfUpToAnEvenNumber) {
+  h.dir.Remove(kPlayerFile);
+  Begin("COLOR");
   ASSERT_TRUE(Run(OtherCowboyInfo, "3.5\rn\r\r"));
-  EXPECT_NE(h.Caller().find("Name.............: Black Bart\r\n"
-                            "              Gold.............:-20\r\n"),
-            std::string::npos);
+  EXPECT_EQ(ColourMarks(h.Caller()),
+            "<clear><14>\x0c\r\n"
+            "<13>                  Other Cowboy Info\r\n"
+            "\r\n"
+            "<12> Cowboy Number -=> <11>3.5\r\n"
+            "<clear><14>\x0c\r\n"
+            "<15>              Other Cowboy Info! \r\n"
+            "\r\n"
+            "<12>              Name.............: <11>Black Bart\r\n"
+            "<12>              Gold.............:<11>-20\r\n"
+            "<12>              Quickness........:<11> 1\r\n"
+            "<12>              Gun..............: <11>none\r\n"
+            "<12>              Strength Left....:<11> 45\r\n"
+            "<12>              Gun Strength.....:<11> 0\r\n"
+            " \r\n"
+            "<14> View another Cowboy [y/n] n\r\n"
+            "\r\n"
+            "<15>Press <12>[ENTER]<15> to continue...\r\n");
 }
 
 TEST_F(InfoTest, OtherCowboyInfoOfOneselfShowsGainsNotYetSaved) {

@@ -183,7 +183,11 @@ TEST(AliasTaken, ComparesTrimmedNamesOfEveryRecordIgnoringCase) {
 }
 
 TEST_F(LogOnTest, AFreeSlotIsReusedWithAnAliasAskedUntilItIsFree) {
-  h.AddPlayers({Cowboy("John", "Smith", "Wild", "Bill"), FreeSlot(), Cowboy("Mary", "Ann Smith"),
+  // The slot a suicide freed still holds the Indians hired against him; the new cowboy starts
+  // without them.
+  PlayerRecord suicided = FreeSlot();
+  suicided.IndiansHired = 1;
+  h.AddPlayers({Cowboy("John", "Smith", "Wild", "Bill"), suicided, Cowboy("Mary", "Ann Smith"),
                 FreeSlot()});
   ASSERT_TRUE(Start("Jane Doe"));
   const std::string before = PlayerBytes();

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "tests/support/file_faults.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/screen_texts.h"
 
@@ -153,6 +155,34 @@ TEST_F(PostOfficeTest, ALetterTakesTheFirstFreeRecordElseGoesAtTheEnd) {
       expected.replace(at, kMailRecordLength, letter);
     }
     EXPECT_EQ(MailBytes(), expected) << c.record;
+  }
+}
+
+TEST_F(PostOfficeTest, ALetterWrittenAsTheDiskFillsIsNotSentAndLeavesNoTrace) {
+  const std::string to_mary = LetterBytes(kCalamityJane, kMaryAnnSmith, kCalamityJane, {"hi"});
+  const struct {
+    std::string before;
+    const char* keys;
+  } kCases[] = {
+      {"", "s\r2\ra letter\r\r\r\r\ry\r"},                                  // appended
+      {to_mary + FreedBytes() + to_mary, "s\r2\ra letter\r\r\r\r\r\ry\r"},  // over a free one
+  };
+  for (const auto& c : kCases) {
+    h.dir.Write(kMailFile, c.before);
+    Start("MONO");
+    testing::FileFaults faults;
+    faults.On(FileCall::kWrite, kMailFile,
+              {testing::FileFaults::Short(200), testing::FileFaults::Fail(ENOSPC)});
+    EXPECT_FALSE(Run(SendMail, c.keys));
+    EXPECT_EQ(h.status, 1);
+    const std::string caller = h.Caller();
+    EXPECT_EQ(caller.find("Message Sent"), std::string::npos);
+    EXPECT_NE(caller.find("Send this message [y/n]? y\r\n"
+                          "Please notify SYSOP: Pgm failure in Dustmarrow\r\n"
+                          "Error  61 in line  0\r\n"),
+              std::string::npos)
+        << caller;
+    EXPECT_EQ(MailBytes(), c.before) << "a torn letter";
   }
 }
 

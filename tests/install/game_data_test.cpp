@@ -93,7 +93,7 @@ TEST(DefaultPictures, TheOpeningPictureFitsTheScreenAboveTheEnterPrompt) {
     const std::string picture = ReadFileBytes(SourceDirectory() / "data" / name);
     const std::vector<std::string> lines = SplitLines(picture, "\r\n");
     EXPECT_GE(lines.size(), 10u);
-    EXPECT_LE(lines.size(), 22u);
+    EXPECT_LE(lines.size(), 19u);  // with the lines the door sends around it, 23 rows
     for (std::size_t n = 0; n < lines.size(); ++n) {
       SCOPED_TRACE("line " + std::to_string(n + 1));
       EXPECT_LE(VisibleColumns(lines[n]), 80u);

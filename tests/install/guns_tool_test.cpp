@@ -2,6 +2,7 @@
 // file, and the file replaced whole or not at all.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -123,6 +124,11 @@ TEST(GunsTool, ReplacesTheFileWholeAndKeepsItsPermissions) {
   dir.Write("guns.txt", "Pocket Derringer 60 2\nNavy Revolver 400 6\nNavy Carbine 500 6\n");
   dir.Write("guns.dat", std::string(5 * 48, 'x'));
   ASSERT_EQ(::chmod((dir / "guns.dat").c_str(), 0640), 0);
+  // Root building the door user's file leaves it the door user's.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((dir / "guns.dat").c_str(), 4321, 4322), 0);
+  }
 
   const ProgramResult built = Guns({"build", "guns.txt", "guns.dat"}, dir);
   ASSERT_EQ(built.status, 0) << built.err;
@@ -134,7 +140,24 @@ TEST(GunsTool, ReplacesTheFileWholeAndKeepsItsPermissions) {
   struct stat status {};
   ASSERT_EQ(::stat((dir / "guns.dat").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 4322u);
+  }
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"guns.dat", "guns.txt"}));
+}
+
+TEST(GunsTool, RefusesToReplaceALink) {
+  TempDir dir;
+  dir.Write("guns.txt", "Pocket Derringer 60 2\n");
+  dir.Write("shared.dat", "the shared list");
+  std::filesystem::create_symlink("shared.dat", dir / "guns.dat");
+  const ProgramResult built = Guns({"build", "guns.txt", "guns.dat"}, dir);
+  EXPECT_EQ(built.status, 1);
+  EXPECT_EQ(built.err, "dustguns: replace guns.dat: is a symbolic link, not replaced\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "guns.dat"));
+  EXPECT_EQ(dir.Read("shared.dat"), "the shared list");
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"guns.dat", "guns.txt", "shared.dat"}));
 }
 
 TEST(GunsTool, NamesWhatItCannotDo) {

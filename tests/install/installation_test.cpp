@@ -38,7 +38,7 @@ TEST(Installation, PutsEverythingASysopNeedsUnderThePrefix) {
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
 
   EXPECT_EQ(Names(prefix / "bin"),
-            (std::vector<std::string>{"dustguns", "dustmaint", "dustmarrow"}));
+            (std::vector<std::string>{"dustadmin", "dustguns", "dustmaint", "dustmarrow"}));
   for (const std::string& program : Names(prefix / "bin")) {
     struct stat status {};
     ASSERT_EQ(::stat((prefix / "bin" / program).c_str(), &status), 0);
@@ -53,11 +53,34 @@ TEST(Installation, PutsEverythingASysopNeedsUnderThePrefix) {
   }
   EXPECT_EQ(Names(prefix / "share" / "man" / "man6"),
             (std::vector<std::string>{"dustguns.6", "dustmaint.6", "dustmarrow.6"}));
+  EXPECT_EQ(Names(prefix / "share" / "man" / "man1"), (std::vector<std::string>{"dustadmin.1"}));
+  // The pages name the places of this installation, not the usual prefix they are written for.
+  for (const std::string& page : Names(prefix / "share" / "man" / "man6")) {
+    SCOPED_TRACE(page);
+    const std::string text = ReadFileBytes(prefix / "share" / "man" / "man6" / page);
+    EXPECT_EQ(text.find("/usr/local"), std::string::npos);
+    EXPECT_NE(text.find(prefix.Path().string() + "/"), std::string::npos);
+  }
+  EXPECT_NE(ReadFileBytes(prefix / "share" / "man" / "man6" / "dustguns.6")
+                .find((data / "guns.txt").string()),
+            std::string::npos);
 
+  // Every link of the installed guide leads to an installed file.
   const std::filesystem::path doc = prefix / "share" / "doc" / "dustmarrow";
-  EXPECT_EQ(ReadFileBytes(doc / "README.md"), ReadFileBytes(SourceDirectory() / "README.md"));
-  for (const char* example : {"door-info.txt", "drop-file.txt", "COM3.DEF", "run-door.sh",
-                              "dustmaint.service", "dustmaint.timer"}) {
+  const std::string guide = ReadFileBytes(doc / "README.md");
+  int links = 0;
+  for (std::size_t at = guide.find("]("); at != std::string::npos; at = guide.find("](", at + 2)) {
+    const std::string target = guide.substr(at + 2, guide.find(')', at) - at - 2);
+    if (target.find("://") != std::string::npos || target.front() == '#') continue;
+    ++links;
+    EXPECT_TRUE(std::filesystem::is_regular_file(doc / target)) << target;
+  }
+  EXPECT_GE(links, 5);
+  EXPECT_NE(guide.find("[DUSTM.TXT](../../dustmarrow/DUSTM.TXT)"), std::string::npos);
+  for (const char* example :
+       {"door-info.txt", "drop-file.txt", "COM3.DEF", "run-door.sh", "dustmaint.service",
+        "dustmaint.timer", "synchronet-door.sh", "mystic-door.sh", "wwiv-door.sh", "enigma-door.sh",
+        "enigma-menu.hjson", "generic-door.sh"}) {
     EXPECT_EQ(ReadFileBytes(doc / "examples" / example),
               ReadFileBytes(SourceDirectory() / "examples" / example))
         << example;

@@ -110,5 +110,32 @@ TEST(PlayCommand, KeepsTheCowboysAndTheSysopsOwnFilesOfAnEarlierGame) {
   EXPECT_FALSE(std::filesystem::exists(game / "DUSTM.TXT"));
 }
 
+// The guide's trial game leaves a cowboy called Sysop in the game; the installed tool finds him
+// and takes him out, and the next game in the directory enrols afresh into his slot.
+TEST(PlayCommand, TheTrialGamesCowboyIsTakenOutWithDustadmin) {
+  TempDir dir;
+  const std::filesystem::path game = dir / "game-dir";
+  ASSERT_TRUE(PlayAFirstGame(game));
+  const auto admin = [&](const std::vector<std::string>& arguments) {
+    return testing::RunProgram(testing::BuiltProgram("dustadmin"), arguments, game);
+  };
+  const testing::ProgramResult listed = admin({"list"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("\n1  Sysop "), std::string::npos) << listed.out;
+  EXPECT_EQ(admin({"check"}).status, 0);
+
+  const testing::ProgramResult removed = admin({"remove", "1"});
+  ASSERT_EQ(removed.status, 0) << removed.err;
+  EXPECT_NE(admin({"list"}).out.find("1  (free slot)"), std::string::npos);
+  EXPECT_EQ(admin({"remove", "1"}).status, 1);
+
+  DoorProcess door(Play(game));
+  ASSERT_TRUE(IntoTheTown(door, "Use an Alias [y/n]? "));
+  door.SysopTypes("n\r");
+  ASSERT_TRUE(door.WaitForSysop(" Command? "));
+  ASSERT_TRUE(QuitTheGame(door));
+  EXPECT_EQ(ReadFileBytes(game / "player.dat").size(), 142u);
+}
+
 }  // namespace
 }  // namespace dustmarrow

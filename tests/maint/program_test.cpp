@@ -2,7 +2,10 @@
 // clock, its output going to a file. Finds the program through DUSTMARROW_BIN.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,9 +38,12 @@ std::filesystem::path ProgramPath() {
   return std::filesystem::path(bin ? bin : "") / "dustmaint";
 }
 
-// Starts dustmaint in `directory` with its output and errors going to files in `logs`.
+// Starts dustmaint in `directory` with `arguments` and its output and errors going to files in
+// `logs`; no file it writes may grow past `file_size_limit` bytes, which is how a filling disk
+// looks to a program.
 pid_t Start(const TempDir& directory, const TempDir& logs,
-            const std::vector<std::string>& arguments = {}) {
+            const std::vector<std::string>& arguments = {},
+            rlim_t file_size_limit = RLIM_INFINITY) {
   const std::string program = ProgramPath().string();
   const std::string out = (logs / "out").string();
   const std::string err = (logs / "err").string();
@@ -46,6 +52,12 @@ pid_t Start(const TempDir& directory, const TempDir& logs,
     const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out_fd < 0 || err_fd < 0 || ::chdir(directory.Path().c_str()) != 0) ::_exit(126);
+    if (file_size_limit != RLIM_INFINITY) {
+      // Past the limit a write fails with EFBIG once the signal it raises is ignored.
+      const struct rlimit limit { file_size_limit, file_size_limit };
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+      ::signal(SIGXFSZ, SIG_IGN);
+    }
     ::dup2(out_fd, STDOUT_FILENO);
     ::dup2(err_fd, STDERR_FILENO);
     std::vector<char*> argv = {const_cast<char*>("dustmaint")};
@@ -69,10 +81,42 @@ struct Result {
   std::string out, err;
 };
 
-Result RunProgram(const TempDir& directory, const std::vector<std::string>& arguments = {}) {
+Result RunProgram(const TempDir& directory, const std::vector<std::string>& arguments = {},
+                  rlim_t file_size_limit = RLIM_INFINITY) {
   TempDir logs;
-  const int status = Finish(Start(directory, logs, arguments));
+  const int status = Finish(Start(directory, logs, arguments, file_size_limit));
   return {status, logs.Read("out"), logs.Read("err")};
+}
+
+// Runs dustmaint in `directory` at a terminal, as a sysop starts it by hand: its output (and its
+// errors) are what the terminal received.
+Result RunAtTerminal(const TempDir& directory) {
+  const std::string program = ProgramPath().string();
+  int terminal = -1;
+  struct winsize size {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (::chdir(directory.Path().c_str()) != 0) ::_exit(126);
+    ::execl(program.c_str(), "dustmaint", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string out;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (pid > 0 && std::chrono::steady_clock::now() < give_up) {
+    struct pollfd input {
+      terminal, POLLIN, 0
+    };
+    if (::poll(&input, 1, 100) <= 0) continue;
+    char chunk[4096];
+    const ssize_t count = ::read(terminal, chunk, sizeof chunk);
+    if (count <= 0) break;  // the program has ended and the terminal hung up
+    out.append(chunk, static_cast<std::size_t>(count));
+  }
+  const int status = Finish(pid);
+  ::close(terminal);
+  return {status, out, ""};
 }
 
 CivilTime LocalToday() {
@@ -143,11 +187,28 @@ TEST_F(Dustmaint, DoesTheNightsWorkOnItsDirectory) {
   FAIL() << "the date changed during both attempts";
 }
 
+// At a terminal the run clears the screen, shows each line in its colour, and leaves the
+// terminal's own colours at the end.
 TEST_F(Dustmaint, InAnEmptyDirectory) {
   TempDir dir;
-  const Result result = RunProgram(dir);
+  const Result result = RunAtTerminal(dir);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, NightOutput("", ""));
+  EXPECT_EQ(result.out,
+            "\x1b[2J\x1b[H\r\n"
+            "\r\n"
+            "\x1b[1;33;40m                   Dustmarrow Maint Program\r\n"
+            "\x1b[1;37;40m\r\n"
+            "\x1b[1;36;40m                     Packing Message Database\r\n"
+            "\r\n"
+            "\x1b[1;33;40m                     Checking for old Messages\r\n"
+            "\r\n"
+            "\x1b[1;32;40m                       Packing Player Database\r\n"
+            "\r\n"
+            "\x1b[1;36;40m          Checking for players who haven't logged on in 14 days\r\n"
+            "\r\n"
+            "\x1b[1;34;40m                Dustmarrow maintenance now complete......\r\n"
+            "\r\n"
+            "\x1b[0m");
   for (const char* name : {"player.dat", "mess.dat", "temp.dat", "temper.dat", "news.txt"}) {
     EXPECT_EQ(dir.Read(name), "") << name;
     EXPECT_TRUE(dir.Exists(name)) << name;
@@ -167,18 +228,20 @@ TEST_F(Dustmaint, AFailureIsOneLineOnTheErrorOutputAndAStatusOfOne) {
               "dustmaint: open " + (dir / "player.dat").string() + ": Is a directory\n");
     EXPECT_EQ(dir.Read(kMailFile), mail);
   }
-  if (std::filesystem::exists("/dev/full")) {
+  {
+    // Three letters to pack, and room for one and a half of them.
     TempDir dir;
     const std::string players = Records({Cowboy("Tex", "Ritter", "01-01-2000")});
+    const std::string letters = mail + mail + mail;
     dir.Write(kPlayerFile, players);
-    dir.Write(kMailFile, mail);
-    std::filesystem::create_symlink("/dev/full", dir / "temper.dat");
-    const Result result = RunProgram(dir);
+    dir.Write(kMailFile, letters);
+    const Result result = RunProgram(dir, {}, kMailRecordLength * 3 / 2);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "dustmaint: write " + (dir / "temper.dat").string() + ": No space left on device\n");
-    EXPECT_EQ(dir.Read(kMailFile), mail);
+              "dustmaint: write " + (dir / "temper.dat").string() + ": File too large\n");
+    EXPECT_EQ(dir.Read(kMailFile), letters);
     EXPECT_EQ(dir.Read(kPlayerFile), players);
+    EXPECT_FALSE(dir.Exists("temper.dat"));
   }
 }
 

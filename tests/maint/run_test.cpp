@@ -1,7 +1,11 @@
 #include "maint/run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <functional>
 #include <sstream>
 
 #include "common/errors.h"
@@ -9,6 +13,7 @@
 #include "maint/indian_attacks.h"
 #include "maint/scratch.h"
 #include "tests/maint/fixtures.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/scripted_random.h"
 
 namespace dustmarrow::maint {
@@ -119,35 +124,32 @@ TEST(RunMaintenance, TheUnseededSourceDrawsTheSameEveryNight) {
   EXPECT_NE(output[0].find("Indians Attacking Billy Kid"), std::string::npos);
 }
 
-TEST(RunMaintenance, AScratchFileOfAnInterruptedRunTakesTheFilesPlace) {
-  // An earlier run removed both files and was stopped before renaming its packed copies.
-  const PlayerRecord tex = Cowboy("Tex", "Ritter", kFresh);
+// The line a night prints for a scratch file it found and removed.
+std::string Removed(std::string_view name) {
+  return "          Removed " + std::string(name) + ", left over from an interrupted run\n";
+}
+
+TEST(RunMaintenance, AScratchFileBesideAMissingOrEmptyFileIsRemovedNotRestored) {
+  // The sysop removed both files to start afresh; a killed run had left half-made copies.
   PlayerRecord victim = Cowboy("Billy", "Kid", kFresh);
   victim.IndiansHired = 1;
-  const MailRecord letter = Letter("Anna", "Tex", "Ritter", kFresh);
   for (const bool file_left_empty : {false, true}) {
     Night night(kToday);
-    night.dir.Write("temp.dat", Records({tex, victim}));
-    night.dir.Write("temper.dat", Records({letter}));
+    night.dir.Write("temp.dat", Records({Cowboy("Tex", "Ritter", kFresh), victim}));
+    night.dir.Write("temper.dat", Records({Letter("Anna", "Tex", "Ritter", kFresh)}));
     if (file_left_empty) {
       night.dir.Write(kPlayerFile, "");
       night.dir.Write(kMailFile, "");
     }
-    ScriptedRandom random{0.0};
-    night.Run(random);
-    // The order in the copy is carried out, and its notice goes after the copy's letter.
-    PlayerRecord victim_after = victim;
-    victim_after.IndiansHired = 0;
-    victim_after.LastOn = kTodayText;
-    victim_after.Strength = 30;
-    EXPECT_EQ(night.dir.Read(kPlayerFile), Records({Paid(tex), Paid(victim_after)}));
-    EXPECT_EQ(night.dir.Read(kMailFile), Records({letter, IndianNotice(victim, 15, kTodayText)}));
-    EXPECT_FALSE(night.dir.Exists("temp.dat"));
-    EXPECT_FALSE(night.dir.Exists("temper.dat"));
+    night.Run();
+    EXPECT_EQ(night.out.str(), NightOutput(Removed("temp.dat") + Removed("temper.dat"), ""));
+    for (const char* name : {"player.dat", "mess.dat", "temp.dat", "temper.dat"}) {
+      EXPECT_EQ(night.dir.Read(name), "") << name << (file_left_empty ? ", empty" : ", missing");
+    }
   }
 }
 
-TEST(RunMaintenance, AScratchFileBesideAWholeFileIsStaleAndEmptiedFirst) {
+TEST(RunMaintenance, AScratchFileBesideAWholeFileIsRemovedAndTheFileIsPacked) {
   // A run stopped while it filled the scratch files: the files themselves are still whole.
   const PlayerRecord tex = Cowboy("Tex", "Ritter", kFresh);
   const PlayerRecord half_copied = Cowboy("Half", "Copied", kFresh);
@@ -159,19 +161,54 @@ TEST(RunMaintenance, AScratchFileBesideAWholeFileIsStaleAndEmptiedFirst) {
   night.dir.Write(kMailFile, Records({letter}));
   night.dir.Write("temper.dat", Records({stale_letter, stale_letter}));
   night.Run();
+  EXPECT_EQ(night.out.str(), NightOutput(Removed("temp.dat") + Removed("temper.dat"), ""));
   EXPECT_EQ(night.dir.Read(kPlayerFile), Records({Paid(tex)}));
   EXPECT_EQ(night.dir.Read(kMailFile), Records({letter}));
 }
 
-TEST(RecoverScratch, LeavesAMissingOrEmptyScratchAlone) {
-  testing::TempDir dir;
-  RecoverScratch(dir / "player.dat", dir / "temp.dat");
-  EXPECT_FALSE(dir.Exists("temp.dat"));
-  EXPECT_FALSE(dir.Exists("player.dat"));
-  dir.Write("temp.dat", "");
-  RecoverScratch(dir / "player.dat", dir / "temp.dat");
-  EXPECT_TRUE(dir.Exists("temp.dat"));
-  EXPECT_FALSE(dir.Exists("player.dat"));
+TEST(RunMaintenance, LinksPlantedAsScratchFilesAreRemovedAndNeverWrittenThrough) {
+  const PlayerRecord tex = Cowboy("Tex", "Ritter", kFresh);
+  const MailRecord letter = Letter("Anna", "Tex", "Ritter", kFresh);
+  Night night(kToday);
+  night.dir.Write(kPlayerFile, Records({tex}));
+  night.dir.Write(kMailFile, Records({letter}));
+  night.dir.Write("precious", "the sysop's own file");
+  std::filesystem::create_symlink(night.dir / "precious", night.dir / "temp.dat");
+  std::filesystem::create_symlink(night.dir / "nothing yet", night.dir / "temper.dat");
+  night.Run();
+  EXPECT_EQ(night.out.str(), NightOutput(Removed("temp.dat") + Removed("temper.dat"), ""));
+  EXPECT_EQ(night.dir.Read("precious"), "the sysop's own file");
+  EXPECT_FALSE(night.dir.Exists("nothing yet"));
+  EXPECT_EQ(night.dir.Read(kPlayerFile), Records({Paid(tex)}));
+  EXPECT_EQ(night.dir.Read(kMailFile), Records({letter}));
+  for (const char* name : {"player.dat", "mess.dat"}) {
+    EXPECT_FALSE(std::filesystem::is_symlink(night.dir / name)) << name;
+  }
+}
+
+TEST(RemoveLeftoverScratch, TellsOfEverythingButAnEmptyScratch) {
+  struct {
+    const char* what;
+    std::function<void(const testing::TempDir&)> make;
+    bool told;
+  } const kCases[] = {
+      {"nothing", [](const testing::TempDir&) {}, false},
+      {"an empty file", [](const testing::TempDir& dir) { dir.Write("temp.dat", ""); }, false},
+      {"records", [](const testing::TempDir& dir) { dir.Write("temp.dat", "records"); }, true},
+      {"a link",
+       [](const testing::TempDir& dir) {
+         dir.Write("empty", "");
+         std::filesystem::create_symlink(dir / "empty", dir / "temp.dat");
+       },
+       true},
+  };
+  for (const auto& c : kCases) {
+    testing::TempDir dir;
+    c.make(dir);
+    EXPECT_EQ(RemoveLeftoverScratch(dir / "temp.dat"), c.told) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "temp.dat")))
+        << c.what;
+  }
 }
 
 // Runs the night expecting it to fail on `name`; gives the failure's text.
@@ -186,19 +223,85 @@ std::string FailingRun(Night& night, std::string_view name) {
   return "";
 }
 
-TEST(RunMaintenance, AStageThatFailsLeavesItsFileAsItWas) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
-  const std::string players =
-      Records({Cowboy("Tex", "Ritter", kFresh), Cowboy("Gone", "Away", kOld)});
+TEST(RunMaintenance, AFullDiskStopsTheRunAndLosesNothing) {
+  PlayerRecord victim = Cowboy("Billy", "Kid", kFresh);
+  const MailRecord kept = Letter("Anna", "Billy", "Kid", kFresh);
+  const std::string mail = Records({Letter("Anna", "Tex", "Ritter", kOld), kept});
+  struct {
+    const char* fills;  // the file being written when the disk fills
+    bool order;         // the Indians were hired against Billy Kid
+    bool mail_packed;   // the mail stage had finished before
+  } const kCases[] = {
+      {"mess.dat", true, false},     // the Indians' notice
+      {"temper.dat", false, false},  // packing the mail
+      {"temp.dat", false, true},     // packing the players
+  };
+  for (const auto& c : kCases) {
+    victim.IndiansHired = c.order ? 1 : 0;
+    const std::string players = Records({Cowboy("Tex", "Ritter", kFresh), victim});
+    Night night(kToday);
+    night.dir.Write(kPlayerFile, players);
+    night.dir.Write(kMailFile, mail);
+    testing::FileFaults faults;
+    faults.On(FileCall::kWrite, c.fills,
+              {testing::FileFaults::Short(100), testing::FileFaults::Fail(ENOSPC)});
+    EXPECT_NE(FailingRun(night, c.fills).find("No space left on device"), std::string::npos);
+    EXPECT_EQ(night.dir.Read(kPlayerFile), players) << c.fills;
+    if (c.mail_packed) {
+      EXPECT_EQ(night.dir.Read(kMailFile), Records({kept})) << c.fills;
+    } else {
+      EXPECT_EQ(night.dir.Read(kMailFile), mail) << c.fills;
+    }
+    EXPECT_EQ(night.out.str().find("maintenance now complete"), std::string::npos) << c.fills;
+    if (std::string_view(c.fills) != kMailFile) {
+      EXPECT_FALSE(night.dir.Exists(c.fills))
+          << "the half-filled scratch file gives its space back";
+    }
+  }
+}
+
+TEST(RunMaintenance, ADataFileThatIsALinkIsRefusedBeforeAnythingChanges) {
+  const std::string players = Records({Cowboy("Gone", "Away", kOld)});
+  const std::string mail = Records({Letter("Anna", "Tex", "Ritter", kOld)});
+  for (const std::string_view linked : {kPlayerFile, kMailFile, kNewsFile}) {
+    Night night(kToday);
+    night.dir.Write(kPlayerFile, players);
+    night.dir.Write(kMailFile, mail);
+    night.dir.Write(kNewsFile, "yesterday\r\n");
+    std::filesystem::rename(night.dir / linked, night.dir / "elsewhere");
+    std::filesystem::create_symlink(night.dir / "elsewhere", night.dir / linked);
+    EXPECT_NE(FailingRun(night, linked).find("is a symbolic link"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(night.dir / linked));
+    for (const std::string_view name : {kPlayerFile, kMailFile, kNewsFile}) {
+      EXPECT_NE(night.dir.Read(name), "") << name << " with " << linked << " linked";
+    }
+    EXPECT_FALSE(night.dir.Exists("temp.dat")) << linked;
+    EXPECT_EQ(night.out.str(), "") << linked;
+  }
+}
+
+TEST(RunMaintenance, PackedFilesKeepTheirOwnerGroupAndMode) {
   Night night(kToday);
-  night.dir.Write(kPlayerFile, players);
-  night.dir.Write(kMailFile, Records({Letter("Anna", "Tex", "Ritter", kOld)}));
-  // The player file's scratch is a disk that is always full.
-  std::filesystem::create_symlink("/dev/full", night.dir / "temp.dat");
-  EXPECT_NE(FailingRun(night, "temp.dat").find("No space left on device"), std::string::npos);
-  EXPECT_EQ(night.dir.Read(kPlayerFile), players);
-  EXPECT_EQ(night.dir.Read(kMailFile), "") << "the mail stage had finished and stays done";
-  EXPECT_EQ(night.out.str().find("maintenance now complete"), std::string::npos);
+  night.dir.Write(kPlayerFile, Records({Cowboy("Tex", "Ritter", kFresh)}));
+  night.dir.Write(kMailFile, Records({Letter("Anna", "Tex", "Ritter", kFresh)}));
+  // Run as root, the files stay the door's user's; any user keeps their mode.
+  const bool root = ::geteuid() == 0;
+  for (const std::string_view name : {kPlayerFile, kMailFile}) {
+    ASSERT_EQ(::chmod((night.dir / name).c_str(), 0620), 0);
+    if (root) {
+      ASSERT_EQ(::chown((night.dir / name).c_str(), 4321, 4322), 0);
+    }
+  }
+  night.Run();
+  for (const std::string_view name : {kPlayerFile, kMailFile}) {
+    struct stat status {};
+    ASSERT_EQ(::stat((night.dir / name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0620u) << name;
+    if (root) {
+      EXPECT_EQ(status.st_uid, 4321u) << name;
+      EXPECT_EQ(status.st_gid, 4322u) << name;
+    }
+  }
 }
 
 TEST(RunMaintenance, AFileThatCannotBeOpenedStopsTheRunBeforeAnyStage) {

@@ -228,6 +228,31 @@ TEST_F(PtyLine, OpenSetsUpARawLineThatNeverWaitsOnModemLines) {
   }
 }
 
+// A speed no port runs at, or none (a caller's speed code the door has no speed for): the port
+// opens at the speed it has, and the rest of the settings still count.
+TEST_F(PtyLine, ASpeedWithoutATermiosConstantKeepsThePortsOwnSpeed) {
+  const int held = ::open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  struct termios before = ModeOf(pty_.SlavePath());
+  ::cfsetospeed(&before, B1200);
+  ::cfsetispeed(&before, B1200);
+  before.c_cflag |= CSTOPB;
+  ASSERT_EQ(::tcsetattr(held, TCSANOW, &before), 0);
+  for (const char* settings :
+       {"COM1:,N,8,1,CS,DS,CD", "COM1:14400,N,8,1,CS,DS,CD", "COM1:2401,N,8,1", "COM1:0,N,8,1"}) {
+    SCOPED_TRACE(settings);
+    std::unique_ptr<CallerLine> line;
+    ASSERT_NO_THROW(line = Open(settings));
+    const struct termios mode = ModeOf(pty_.SlavePath());
+    EXPECT_EQ(::cfgetospeed(&mode), B1200);
+    EXPECT_EQ(::cfgetispeed(&mode), B1200);
+    EXPECT_EQ(mode.c_cflag & CSTOPB, 0u);
+    EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), 0u);
+    line->Close();
+    ASSERT_EQ(::tcsetattr(held, TCSANOW, &before), 0);
+  }
+  ::close(held);
+}
+
 TEST_F(PtyLine, RaisingDtrAndClosingAPtyDoNotFail) {
   // Holds the slave open, so that the master sees data rather than the hang-up of a last close.
   const int held = ::open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -249,6 +274,44 @@ TEST_F(PtyLine, RaisingDtrAndClosingAPtyDoNotFail) {
   };
   EXPECT_EQ(::poll(&master, 1, 0), 0);
   ::close(held);
+}
+
+// A report for the sysop goes to standard error, except when standard error is the caller's line
+// itself (a board that hands the door the modem on every descriptor).
+TEST_F(PtyLine, AReportForTheSysopNeverGoesDownTheCallersLine) {
+  int sysop[2];
+  ASSERT_EQ(::pipe(sysop), 0);
+  for (const bool on_the_line : {true, false}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int error_output =
+          on_the_line ? ::open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY) : sysop[1];
+      if (::dup2(error_output, STDERR_FILENO) < 0) ::_exit(100);
+      const std::unique_ptr<CallerLine> line = Open();
+      line->Close();
+      platform_->ReportToSysop(on_the_line ? "for the caller's eyes" : "for the sysop's eyes");
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  ::close(sysop[1]);
+  EXPECT_EQ(testing::ReadUntil(sysop[0], [](const std::string&) { return false; }),
+            "for the sysop's eyes\n");
+  ::close(sysop[0]);
+  struct pollfd master {
+    pty_.Master(), POLLIN, 0
+  };
+  std::string line_bytes;
+  while (::poll(&master, 1, 0) > 0 && (master.revents & POLLIN) != 0) {
+    char chunk[256];
+    const ssize_t count = ::read(pty_.Master(), chunk, sizeof chunk);
+    if (count <= 0) break;
+    line_bytes.append(chunk, static_cast<std::size_t>(count));
+  }
+  EXPECT_EQ(line_bytes, "");
 }
 
 int ErrorNumberOfOpen(Platform& platform, const PortRequest& request) {
@@ -273,10 +336,7 @@ TEST_F(PtyLine, OpenRefusesPortsAndSettingsItCannotUse) {
     std::string device;  // what DUSTMARROW_COM1 names
     int expected;        // the FileError's errno, or kPortError
   } kCases[] = {
-      {"COM1", "COM1:2401,N,8,1,CS,DS,CD", pty_.SlavePath(), kPortError},
-      {"COM1", "COM1:14400,N,8,1,CS,DS,CD", pty_.SlavePath(), kPortError},
-      {"COM1", "COM1:0", pty_.SlavePath(), kPortError},
-      {"COM1", "COM1:,N,8,1,CS,DS,CD", pty_.SlavePath(), kPortError},
+      {"COM1", "COM1:96OO,N,8,1,CS,DS,CD", pty_.SlavePath(), kPortError},
       {"COM1", "COM1:2400,N,8,1,CS1000", pty_.SlavePath(), kPortError},
       {"COM1", "COM1", pty_.SlavePath(), kPortError},
       {"COM5", "COM5:2400,N,8,1,CS,DS,CD", pty_.SlavePath(), ENODEV},

@@ -29,6 +29,9 @@ TEST(ParseSerialSettings, ReadsTheFormsStartUpBuilds) {
       {"COM1:2401,N,8,1", "COM1", 2401, 'N', 8, 1},
       {"COM1:0", "COM1", 0, 0, 0, 0},
       {"LPT1:9600", "LPT1", 9600, 0, 0, 0},
+      // No speed (a caller's speed code the door has no speed for): the port keeps its own.
+      {"COM1:,N,8,1,CS,DS,CD", "COM1", 0, 'N', 8, 1},
+      {"COM2:", "COM2", 0, 0, 0, 0},
   };
   for (const auto& c : kCases) {
     const std::optional<SerialSettings> settings = ParseSerialSettings(c.text);
@@ -45,8 +48,6 @@ TEST(ParseSerialSettings, RefusesWhatAPortCannotTake) {
   const char* const kTexts[] = {
       "COM1",                         // no colon
       ":2400",                        // no port
-      "COM1:",                        // no speed
-      "COM1:,N,8,1,CS,DS,CD",         // the empty speed of an unknown caller speed code
       "COM1:24OO",                    // letters in the speed
       "COM1:-2400",                   //
       "COM1: 2400",                   //
@@ -87,6 +88,52 @@ TEST(SpeedConstant, OnlySpeedsTermiosHasAConstantFor) {
   for (const long speed : {0L, 1L, 2401L, 14400L, 28800L, 4000001L}) {
     EXPECT_FALSE(SpeedConstant(speed)) << speed;
   }
+}
+
+// The two line settings start-up asks for, on the termios structure itself, from a mode that has
+// every bit clear and from one that has every bit set: each bit is put, never inherited.
+TEST(SetLineMode, TheWordLengthsOfTheDropFile) {
+  const struct {
+    const char* settings;
+    tcflag_t size;
+    bool parity;
+  } kCases[] = {
+      {"COM1:2400,E,7,1,CS,DS,CD", CS7, true},
+      {"COM1:2400,N,8,1,CS,DS,CD", CS8, false},
+  };
+  for (const auto& c : kCases) {
+    for (const bool all_set : {false, true}) {
+      SCOPED_TRACE(std::string(c.settings) + (all_set ? " over every bit set" : " over none"));
+      struct termios mode {};
+      if (all_set) {
+        mode.c_iflag = mode.c_oflag = mode.c_cflag = mode.c_lflag = ~tcflag_t{0};
+      }
+      ::cfsetospeed(&mode, B300);
+      ::cfsetispeed(&mode, B300);
+      SetLineMode(mode, *ParseSerialSettings(c.settings), B2400);
+      EXPECT_EQ(mode.c_cflag & CSIZE, c.size);
+      EXPECT_EQ((mode.c_cflag & PARENB) != 0, c.parity);
+      if (c.parity) {
+        EXPECT_EQ(mode.c_cflag & PARODD, 0u);  // even
+      }
+      EXPECT_EQ(mode.c_cflag & CSTOPB, 0u);  // one stop bit
+      EXPECT_EQ(mode.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+      EXPECT_EQ(mode.c_cflag & (CRTSCTS | HUPCL), 0u);
+      EXPECT_EQ(mode.c_iflag & (ISTRIP | IXON | IXOFF | ICRNL), 0u);
+      EXPECT_EQ(::cfgetospeed(&mode), B2400);
+      EXPECT_EQ(::cfgetispeed(&mode), B2400);
+    }
+  }
+}
+
+TEST(SetLineMode, WithoutASpeedTheModeKeepsItsOwn) {
+  struct termios mode {};
+  ::cfsetospeed(&mode, B1200);
+  ::cfsetispeed(&mode, B1200);
+  SetLineMode(mode, *ParseSerialSettings("COM1:,N,8,1,CS,DS,CD"), std::nullopt);
+  EXPECT_EQ(::cfgetospeed(&mode), B1200);
+  EXPECT_EQ(::cfgetispeed(&mode), B1200);
+  EXPECT_EQ(mode.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
 }
 
 }  // namespace

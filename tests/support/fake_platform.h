@@ -68,6 +68,7 @@ class FakePlatform : public Platform {
   bool TakeTerminate() override { return std::exchange(terminate, false); }
   bool TakeResize() override { return std::exchange(resize, false); }
   void RunShell() override;
+  void ReportToSysop(std::string_view report) override { reports.emplace_back(report); }
 
   // The caller types; the bytes wait on the line.
   void CallerTypes(std::string_view bytes) { line.incoming += bytes; }
@@ -95,6 +96,8 @@ class FakePlatform : public Platform {
   // Calls of Wait in a row that returned at once because input or a signal was waiting; a door
   // that makes many of them is spinning on something it never takes.
   int waits_at_once = 0;
+  // Every line for the sysop's standard error.
+  std::vector<std::string> reports;
 
  private:
   struct Scheduled {

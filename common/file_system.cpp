@@ -1,0 +1,332 @@
+#include "common/file_system.h"
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+#include "common/errors.h"
+
+namespace dustmarrow {
+namespace {
+
+FileCallHook& Hook() {
+  static FileCallHook hook;
+  return hook;
+}
+
+CallOutcome Ask(FileCall call, const std::filesystem::path& path) {
+  const FileCallHook& hook = Hook();
+  return hook ? hook(call, path) : CallOutcome{};
+}
+
+// Runs `call` (given the most bytes it may move) until it is not interrupted, after asking the
+// hook; gives what it gave, with errno set when that is negative.
+template <typename Call>
+auto Retried(FileCall which, const std::filesystem::path& path, Call call) {
+  for (;;) {
+    const CallOutcome outcome = Ask(which, path);
+    decltype(call(outcome.at_most)) result;
+    if (outcome.error != 0) {
+      errno = outcome.error;
+      result = -1;
+    } else {
+      result = call(outcome.at_most);
+    }
+    if (result < 0 && errno == EINTR) continue;
+    return result;
+  }
+}
+
+[[noreturn]] void Throw(const std::string& operation, const std::filesystem::path& path) {
+  ThrowFileError(operation, path.string());
+}
+
+void RemoveQuietly(const std::filesystem::path& path) {
+  try {
+    RemoveFile(path);
+  } catch (const FileError&) {
+    // Only a scratch file is left behind; the failure that brought us here is the one to report.
+  }
+}
+
+void SyncDirectoryQuietly(const std::filesystem::path& file) {
+  std::filesystem::path directory = file.parent_path();
+  if (directory.empty()) directory = ".";
+  try {
+    File handle(directory, O_RDONLY | O_DIRECTORY);
+    handle.Sync();
+    handle.Close();
+  } catch (const FileError&) {
+    // See ReplaceFileAtomically in the header: the replacement has already taken place.
+  }
+}
+
+// A name in the directory of `target` that no file has yet, held by a file created under it.
+File CreateBeside(const std::filesystem::path& target) {
+  static unsigned counter = 0;
+  const auto stamp =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0;; ++attempt) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%llx.%u", static_cast<long>(::getpid()), stamp,
+                  ++counter);
+    // Built piece by piece: GCC 12 misreads "." + a string as overlapping copies (-Wrestrict).
+    std::string name = ".";
+    name += target.filename().string();
+    name += suffix;
+    const std::filesystem::path scratch = target.parent_path() / name;
+    try {
+      return CreateNewFile(scratch);
+    } catch (const FileError& error) {
+      if (error.ErrorNumber() == EEXIST && attempt < 100) continue;
+      // The scratch file's name means nothing to whoever reads the report; its directory does.
+      errno = error.ErrorNumber();
+      const std::filesystem::path directory = target.parent_path();
+      Throw("create a scratch file in", directory.empty() ? "." : directory);
+    }
+  }
+}
+
+}  // namespace
+
+File::File(const std::filesystem::path& path, int flags, mode_t mode)
+    : path_(path), appending_((flags & O_APPEND) != 0) {
+  fd_ = Retried(FileCall::kOpen, path_,
+                [&](std::size_t) { return ::open(path_.c_str(), flags | O_CLOEXEC, mode); });
+  if (fd_ < 0) {
+    if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
+      throw FileError(ELOOP, "open " + path_.string() + ": is a symbolic link, not followed");
+    }
+    Throw("open", path_);
+  }
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+File::File(File&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      appending_(other.appending_) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = std::move(other.path_);
+    fd_ = std::exchange(other.fd_, -1);
+    appending_ = other.appending_;
+  }
+  return *this;
+}
+
+std::size_t File::ReadAt(std::int64_t offset, char* buffer, std::size_t length) const {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t got = Retried(FileCall::kRead, path_, [&](std::size_t at_most) {
+      return ::pread(fd_, buffer + done, std::min(length - done, at_most),
+                     static_cast<off_t>(offset) + static_cast<off_t>(done));
+    });
+    if (got < 0) Throw("read", path_);
+    if (got == 0) break;  // the end of the file
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+std::string File::ReadAll() const {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const std::size_t got = ReadAt(static_cast<std::int64_t>(bytes.size()), buffer, sizeof buffer);
+    bytes.append(buffer, got);
+    if (got < sizeof buffer) return bytes;
+  }
+}
+
+void File::WriteAt(std::int64_t offset, std::string_view bytes) {
+  WriteWhole(offset, bytes);
+}
+
+void File::Append(std::string_view bytes) {
+  WriteWhole(appending_ ? 0 : Length(), bytes);  // O_APPEND finds the end by itself
+}
+
+void File::WriteWhole(std::int64_t offset, std::string_view bytes) {
+  if (bytes.empty()) return;
+  const std::int64_t before = Length();
+  const std::int64_t at = appending_ ? before : offset;
+  // What the write covers of the file as it is, to be put back should the write stop half way.
+  std::string covered;
+  if (at < before) {
+    covered.resize(static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()), before - at)));
+    try {
+      covered.resize(ReadAt(at, covered.data(), covered.size()));
+    } catch (const FileError&) {
+      // Bytes that cannot be read are lost already; writing over them may yet succeed, and
+      // only they cannot be put back if it does not.
+      covered.clear();
+    }
+  }
+
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = Retried(FileCall::kWrite, path_, [&](std::size_t at_most) {
+      const std::size_t length = std::min(bytes.size() - done, at_most);
+      if (length == 0) {
+        errno = EIO;  // a write that moves nothing would be retried for ever
+        return ssize_t{-1};
+      }
+      return appending_ ? ::write(fd_, bytes.data() + done, length)
+                        : ::pwrite(fd_, bytes.data() + done, length,
+                                   static_cast<off_t>(at) + static_cast<off_t>(done));
+    });
+    if (put < 0) {
+      const int error = errno;
+      if (done > 0) {
+        // Best effort: should putting back fail as well, the write's own failure is the report.
+        std::size_t restored = 0;
+        while (restored < covered.size()) {
+          const ssize_t again = Retried(FileCall::kWrite, path_, [&](std::size_t at_most) {
+            return ::pwrite(fd_, covered.data() + restored,
+                            std::min(covered.size() - restored, at_most),
+                            static_cast<off_t>(at) + static_cast<off_t>(restored));
+          });
+          if (again <= 0) break;
+          restored += static_cast<std::size_t>(again);
+        }
+        if (at + static_cast<std::int64_t>(done) > before) {
+          Retried(FileCall::kTruncate, path_,
+                  [&](std::size_t) { return ::ftruncate(fd_, static_cast<off_t>(before)); });
+        }
+      }
+      errno = error;
+      Throw("write", path_);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+struct stat File::Status() const {
+  struct stat status {};
+  if (Retried(FileCall::kStatus, path_, [&](std::size_t) { return ::fstat(fd_, &status); }) != 0) {
+    Throw("stat", path_);
+  }
+  return status;
+}
+
+std::int64_t File::Length() const {
+  return static_cast<std::int64_t>(Status().st_size);
+}
+
+void File::Truncate(std::int64_t length) {
+  if (Retried(FileCall::kTruncate, path_,
+              [&](std::size_t) { return ::ftruncate(fd_, static_cast<off_t>(length)); }) != 0) {
+    Throw("truncate", path_);
+  }
+}
+
+void File::Sync() {
+  if (Retried(FileCall::kSync, path_, [&](std::size_t) { return ::fsync(fd_); }) != 0) {
+    Throw("sync", path_);
+  }
+}
+
+void File::Close() {
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  const CallOutcome outcome = Ask(FileCall::kClose, path_);
+  // The descriptor is gone after close(2) whatever it answers, so it is never retried; EINTR
+  // means only that the close was interrupted after it had happened.
+  const int result = ::close(fd);
+  if (outcome.error != 0) errno = outcome.error;
+  if ((outcome.error != 0 || result != 0) && errno != EINTR) Throw("close", path_);
+}
+
+std::optional<struct stat> LinkStatus(const std::filesystem::path& path) {
+  struct stat status {};
+  if (Retried(FileCall::kStatus, path,
+              [&](std::size_t) { return ::lstat(path.c_str(), &status); }) == 0) {
+    return status;
+  }
+  if (errno == ENOENT) return std::nullopt;
+  Throw("stat", path);
+}
+
+bool RemoveFile(const std::filesystem::path& path) {
+  if (Retried(FileCall::kRemove, path, [&](std::size_t) { return ::unlink(path.c_str()); }) == 0) {
+    return true;
+  }
+  if (errno == ENOENT) return false;
+  Throw("delete", path);
+}
+
+File CreateNewFile(const std::filesystem::path& path) {
+  return File(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
+void ReplaceFileAtomically(File& replacement, const std::filesystem::path& target) {
+  const std::filesystem::path from = replacement.Path();
+  try {
+    if (const std::optional<struct stat> old = LinkStatus(target)) {
+      if (S_ISLNK(old->st_mode)) {
+        throw FileError(ELOOP, "replace " + target.string() + ": is a symbolic link, not replaced");
+      }
+      const struct stat now = replacement.Status();
+      const bool new_owner = now.st_uid != old->st_uid || now.st_gid != old->st_gid;
+      if (new_owner && Retried(FileCall::kChangeOwner, from, [&](std::size_t) {
+                         return ::fchown(replacement.fd_, old->st_uid, old->st_gid);
+                       }) != 0) {
+        Throw("keep the owner and group of " + target.string() + " on", from);
+      }
+      // Only when needed, as some file systems refuse any change of mode; and after the owner,
+      // whose change clears the set-user and set-group bits.
+      if ((new_owner || (now.st_mode & 07777) != (old->st_mode & 07777)) &&
+          Retried(FileCall::kChangeOwner, from, [&](std::size_t) {
+            return ::fchmod(replacement.fd_, old->st_mode & 07777);
+          }) != 0) {
+        Throw("keep the mode of " + target.string() + " on", from);
+      }
+    }
+    replacement.Sync();
+    replacement.Close();
+    if (Retried(FileCall::kRename, target,
+                [&](std::size_t) { return ::rename(from.c_str(), target.c_str()); }) != 0) {
+      Throw("rename " + from.string() + " to", target);
+    }
+  } catch (...) {
+    if (replacement.IsOpen()) {
+      try {
+        replacement.Close();
+      } catch (const FileError&) {
+        // The failure that brought us here is the one to report.
+      }
+    }
+    RemoveQuietly(from);
+    throw;
+  }
+  SyncDirectoryQuietly(target);
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents) {
+  File scratch = CreateBeside(target);
+  try {
+    scratch.WriteAt(0, contents);
+  } catch (...) {
+    RemoveQuietly(scratch.Path());
+    throw;
+  }
+  ReplaceFileAtomically(scratch, target);
+}
+
+FileCallHook SetFileCallHook(FileCallHook hook) {
+  return std::exchange(Hook(), std::move(hook));
+}
+
+}  // namespace dustmarrow

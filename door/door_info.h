@@ -1,0 +1,99 @@
+// The board's description of one caller, whatever file the board wrote it in: our own
+// door-information file with the drop file it names, DOOR32.SYS, DOOR.SYS or DORINFO<n>.DEF. Each
+// is read by a pure function from the file's lines and the command line's options into one
+// DoorInfo; start-up works from that value alone. Nothing here opens a file or a line: what the
+// door needs to know of its descriptors (is line 2's handle a connected socket? is standard input
+// a terminal?) is asked through DescriptorProbe, so every rule is a table test.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/descriptor_probe.h"
+#include "platform/platform.h"
+
+namespace dustmarrow {
+
+enum class DropType { kDustmarrow, kDoor32, kDoorSys, kDorInfo };
+
+// The drop type a file's name says (DOOR32.SYS, DOOR.SYS, DORINFO<n>.DEF in any case); our own
+// door-information file for every other name.
+DropType DropTypeFromName(std::string_view path);
+// The file's name as the messages use it ("DOOR32.SYS").
+std::string DropTypeName(DropType type);
+
+// What the command line says beyond the file. Unset means "as the file says".
+struct DoorOptions {
+  enum class Line { kFromFile, kStdio, kSocket, kConnect };
+  enum class NameKey { kFromFile, kAlias, kRealName };
+
+  std::optional<DropType> drop_type;
+  Line line = Line::kFromFile;
+  int socket = -1;   // --socket
+  std::string host;  // --connect, a loopback address
+  int tcp_port = 0;  // --connect
+  std::optional<bool> telnet;
+  bool negotiate = false;  // --negotiate
+  std::optional<std::string> bbs_name;
+  std::optional<int> node;
+  NameKey name_key = NameKey::kFromFile;
+  bool verbose = false;
+};
+
+// Everything start-up takes from the board's files, in the visit values' own terms.
+struct DoorInfo {
+  DropType type = DropType::kDustmarrow;
+  bool LocalMode = false;
+  std::string CallerName;
+  std::string SpeedText;  // the status line's speed
+  std::string BbsName;
+  std::string GraphicsMode;  // "COLOR" gives the colour table; our own file keeps what it wrote
+  std::string MinutesLeft;   // read as a decimal number for VisitEnd
+  // A caller on a serial port the file names: the port, the speed it opens at, its settings
+  // after the speed, and its register addresses.
+  std::string PortName;
+  std::string PortSpeed;
+  std::string LineSettings;
+  int ModemControlPort = 0;
+  int ModemStatusPort = 0;
+  bool AddressesFromDefFile = false;  // COM3.DEF or COM4.DEF gives them (our own file)
+  // Where the caller is; for kSerialPort start-up fills in the port request.
+  LineRequest line;
+  // The serial port was taken from a file that cannot tell a serial caller from one on standard
+  // I/O (DOOR.SYS, DORINFO1.DEF): a failure to open it says so.
+  bool PortGuessable = false;
+  int node = 0;                            // 0 when neither the file nor --node says
+  std::vector<std::string> DoorInfoLines;  // our own format's lines, kept for the visit
+  std::vector<std::string> DropLines;
+  std::vector<std::string> chosen;  // what was taken from where, for --verbose
+};
+
+// A DoorInfo, or the one line that says why the board's file or the options cannot start a visit.
+struct DoorInfoResult {
+  std::optional<DoorInfo> info;
+  std::string refusal;
+};
+
+// Our own five-line door-information file and the 29-line drop file it names (at most 35 lines
+// each kept), exactly as the door has always read them: nothing in them is refused.
+DoorInfoResult DoorInfoFromOwnFiles(const std::vector<std::string>& door_info_lines,
+                                    const std::vector<std::string>& drop_lines,
+                                    const DoorOptions& options, const DescriptorProbe& probe);
+
+// A drop file of the other kinds, from its lines (line ends already taken off).
+DoorInfoResult DoorInfoFromDropFile(DropType type, const std::vector<std::string>& lines,
+                                    const DoorOptions& options, const DescriptorProbe& probe);
+
+// The lines of a drop file's bytes: CR LF, LF or CR end a line, a DOS end-of-file mark ends the
+// file. Empty with `refusal` set when the bytes are not a text file a board would write (a NUL,
+// other control characters, a line longer than a board ever writes).
+struct DropLinesResult {
+  std::vector<std::string> lines;
+  std::string refusal;
+};
+DropLinesResult SplitDropLines(std::string_view bytes, std::string_view file_name);
+
+}  // namespace dustmarrow

@@ -1,0 +1,66 @@
+// The door program from its command line to the end of the visit. Everything that decides where
+// the caller is (the options, the drop file) is read and checked before the platform is made,
+// because with the caller on standard I/O the terminal the platform takes over is the caller's:
+// a refusal then is one line on standard error (and in dustm.err) with nothing else written, no
+// data file touched and the terminal never changed.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/errors.h"
+#include "door/command_line.h"
+#include "door/door_info.h"
+#include "platform/descriptor_probe.h"
+
+namespace dustmarrow {
+
+class Platform;
+class Visit;
+
+// What start-up is handed: the spec-era forms (banner, LOCAL, our own door files) or a drop file
+// of today's boards, already read into one DoorInfo.
+struct DoorStart {
+  CommandLine::Action action = CommandLine::Action::kBanner;  // kBanner, kLocal or kFile
+  DoorOptions options;
+  std::optional<DoorInfo> info;
+  // Our own door files could not be read: start-up reports it through the error trap, at the
+  // step where it always has.
+  std::optional<FileError> read_failure;
+};
+
+// Whether the caller is on standard I/O: then the terminal is his, and there is no local screen.
+bool CallerOnStdio(const DoorStart& start);
+
+// The board's single argument of old: the banner, LOCAL, or our own door files read now.
+DoorStart OwnStart(std::string_view command_line);
+
+struct DoorProgramEnvironment {
+  // Standard output and standard error, a whole line (or the usage) at a time.
+  std::function<void(const std::string&)> out;
+  std::function<void(const std::string&)> err;
+  std::filesystem::path game_directory;
+  Clock& clock;  // dates the lines written to dustm.err before the visit begins
+  DescriptorProbe probe;
+  // Standard error is the same terminal or socket as standard input (a board's pseudo-terminal
+  // given to all three).
+  std::function<bool()> standard_error_is_input;
+  // Makes the machine once the caller's line is known (standard I/O or not); the door keeps using
+  // it until the program ends.
+  std::function<Platform&(const DoorStart&)> make_platform;
+  std::function<void(Visit&)> game_sequence;
+};
+
+// Status 0 for --help, --version and a visit that ended in order, 1 for a visit that ended in the
+// error trap, 2 for a command line or drop file refused before the visit began.
+int DoorProgram(const std::vector<std::string>& arguments, DoorProgramEnvironment& environment);
+
+// Runs a whole visit from a prepared start.
+int RunDoor(Platform& platform, const DoorStart& start, const std::filesystem::path& game_directory,
+            const std::function<void(Visit&)>& game_sequence);
+
+}  // namespace dustmarrow

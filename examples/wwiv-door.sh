@@ -1,0 +1,5 @@
+#!/bin/sh
+# WWIV, a chain with exec mode STDIO: this script with the full path of the drop file WWIV writes
+# for the node (DOOR32.SYS or DOOR.SYS) and the node. The caller is on standard I/O.
+cd /var/games/dustmarrow || exit 1
+exec /usr/local/bin/dustmarrow --stdio --node "$2" "$1"

@@ -1,0 +1,38 @@
+#include "platform/descriptor_probe.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace dustmarrow {
+
+DescriptorKind ProbeDescriptor(int descriptor) {
+  if (descriptor < 0 || ::fcntl(descriptor, F_GETFD) < 0) return DescriptorKind::kClosed;
+  if (::isatty(descriptor) == 1) return DescriptorKind::kTerminal;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISSOCK(status.st_mode)) return DescriptorKind::kOther;
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+    return DescriptorKind::kOtherSocket;
+  }
+  struct sockaddr_storage peer {};
+  socklen_t peer_length = sizeof peer;
+  if (::getpeername(descriptor, reinterpret_cast<struct sockaddr*>(&peer), &peer_length) != 0) {
+    return DescriptorKind::kOtherSocket;
+  }
+  return DescriptorKind::kConnectedSocket;
+}
+
+bool SameFile(int first, int second) {
+  struct stat one {};
+  struct stat other {};
+  if (::fstat(first, &one) != 0 || ::fstat(second, &other) != 0) return false;
+  if (S_ISCHR(one.st_mode) && S_ISCHR(other.st_mode)) return one.st_rdev == other.st_rdev;
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+}  // namespace dustmarrow

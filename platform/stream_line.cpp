@@ -1,0 +1,490 @@
+#include "platform/stream_line.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+#include "common/errors.h"
+#include "platform/linux_signals.h"
+
+namespace dustmarrow {
+namespace {
+
+constexpr int kStalledLimitMillis = 1000;
+
+std::int64_t NowMillis() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The other end has gone: a pseudo-terminal whose board closed it, a reset or closed connection.
+bool IsGone(int error_number) {
+  switch (error_number) {
+    case EIO:
+    case ENXIO:
+    case EPIPE:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ENETDOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Waits up to `millis` for `descriptor` to take output, or for a signal the door must act on.
+// The signals stay blocked from the look at the flags until ppoll sleeps, as in the door's own
+// wait, so that a hang-up just before the sleep is not missed.
+void WaitForRoom(int descriptor, std::int64_t millis) {
+  struct pollfd output {
+    descriptor, POLLOUT, 0
+  };
+  const struct timespec timeout {
+    static_cast<time_t>(millis / 1000), static_cast<long>(millis % 1000) * 1000000
+  };
+  const sigset_t signals = SignalFlags::Watched();
+  sigset_t previous;
+  ::sigprocmask(SIG_BLOCK, &signals, &previous);
+  if (!SignalFlags::Raised(SignalFlag::kHangUp) && !SignalFlags::Raised(SignalFlag::kTerminate)) {
+    ::ppoll(&output, 1, &timeout, &previous);
+  }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// --- Standard I/O's modes, kept outside any object because a crash handler has to reach them.
+
+struct SavedMode {
+  int descriptor;
+  int flags;
+  bool terminal;
+  struct termios mode;
+};
+SavedMode g_saved[2];
+volatile std::sig_atomic_t g_saved_count = 0;
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previous_crash_actions[std::size(kCrashSignals)];
+bool g_crash_handlers_installed = false;
+
+// Only async-signal-safe calls: this runs from the crash handler too. SIGTTOU is held off so that
+// a door the board left in a background process group is not stopped by its own tcsetattr.
+void RestoreStdio() {
+  const int count = g_saved_count;
+  if (count == 0) return;
+  g_saved_count = 0;
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &previous);
+  for (int i = 0; i < count; ++i) {
+    if (g_saved[i].terminal) {
+      while (::tcsetattr(g_saved[i].descriptor, TCSANOW, &g_saved[i].mode) != 0 && errno == EINTR) {
+      }
+    }
+    ::fcntl(g_saved[i].descriptor, F_SETFL, g_saved[i].flags);
+  }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void RestoreStdioAtExit() {
+  RestoreStdio();
+}
+
+void RestoreStdioOnCrash(int signal_number) {
+  const int saved_errno = errno;
+  RestoreStdio();
+  // Handed on to whoever had the signal before (the default core dump, a sanitizer's report).
+  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    if (kCrashSignals[i] != signal_number) continue;
+    struct sigaction previous = g_previous_crash_actions[i];
+    if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+    ::sigaction(signal_number, &previous, nullptr);
+  }
+  ::raise(signal_number);
+  errno = saved_errno;
+}
+
+void InstallStdioRestore() {
+  static const bool registered = std::atexit(RestoreStdioAtExit) == 0;
+  (void)registered;
+  if (g_crash_handlers_installed) return;
+  g_crash_handlers_installed = true;
+  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    struct sigaction action {};
+    action.sa_handler = RestoreStdioOnCrash;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(kCrashSignals[i], &action, &g_previous_crash_actions[i]);
+  }
+}
+
+void RemoveStdioRestore() {
+  RestoreStdio();
+  if (!g_crash_handlers_installed) return;
+  g_crash_handlers_installed = false;
+  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    ::sigaction(kCrashSignals[i], &g_previous_crash_actions[i], nullptr);
+  }
+}
+
+int OpenFlags(int descriptor, int wanted_mode, const char* which, const char* use) {
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags < 0) {
+    throw FileError(EBADF, std::string("the caller's line: ") + which + " is not open");
+  }
+  const int mode = flags & O_ACCMODE;
+  if (mode != O_RDWR && mode != wanted_mode) {
+    throw FileError(EBADF, std::string("the caller's line: ") + which + " is not open for " + use);
+  }
+  return flags;
+}
+
+bool SameTerminal(int first, int second) {
+  struct stat a {};
+  struct stat b {};
+  return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && a.st_rdev == b.st_rdev;
+}
+
+// --- Sockets.
+
+std::string SocketName(int descriptor) {
+  return "the caller's socket (descriptor " + std::to_string(descriptor) + ")";
+}
+
+std::string KindOf(const struct stat& status) {
+  if (S_ISCHR(status.st_mode)) return "a character device";
+  if (S_ISFIFO(status.st_mode)) return "a pipe";
+  if (S_ISREG(status.st_mode)) return "a file";
+  if (S_ISDIR(status.st_mode)) return "a directory";
+  return "not a socket";
+}
+
+// Each keystroke's echo goes out at once instead of waiting for the caller's acknowledgement of
+// the piece before (the door sends a line in several pieces). Not a TCP socket: nothing to do.
+void SendWithoutDelay(int descriptor) {
+  const int on = 1;
+  ::setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+// Connects a new socket to one address of this machine, waiting at most `limit_ms`. Returns the
+// descriptor, or -1 with errno set.
+int ConnectTo(const struct sockaddr* address, socklen_t length, int limit_ms) {
+  const int descriptor =
+      ::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (descriptor < 0) return -1;
+  if (::connect(descriptor, address, length) == 0) return descriptor;
+  if (errno != EINPROGRESS && errno != EINTR) {
+    const int error_number = errno;
+    ::close(descriptor);
+    errno = error_number;
+    return -1;
+  }
+  const std::int64_t deadline = NowMillis() + limit_ms;
+  for (;;) {
+    struct pollfd connecting {
+      descriptor, POLLOUT, 0
+    };
+    const std::int64_t left = deadline - NowMillis();
+    const int ready = left > 0 ? ::poll(&connecting, 1, static_cast<int>(left)) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    int error_number = ETIMEDOUT;
+    if (ready > 0) {
+      socklen_t size = sizeof error_number;
+      if (::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error_number, &size) != 0) {
+        error_number = errno;
+      }
+      if (error_number == 0) return descriptor;
+    }
+    ::close(descriptor);
+    errno = error_number;
+    return -1;
+  }
+}
+
+}  // namespace
+
+StreamLine::StreamLine(std::string name, int input, int output, bool socket, Ending ending,
+                       int stall_limit_ms)
+    : name_(std::move(name)),
+      watch_(std::make_shared<LineWatch>()),
+      output_(output),
+      socket_(socket),
+      ending_(ending),
+      stall_limit_ms_(stall_limit_ms) {
+  watch_->descriptor = input;
+}
+
+StreamLine::~StreamLine() {
+  Close();
+}
+
+long StreamLine::Write(std::string_view bytes) {
+  // MSG_DONTWAIT instead of O_NONBLOCK on a socket: its flags are shared with the board.
+  if (socket_) return ::send(output_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  return ::write(output_, bytes.data(), bytes.size());
+}
+
+long StreamLine::Read(unsigned char& byte) {
+  if (socket_) return ::recv(watch_->descriptor, &byte, 1, MSG_DONTWAIT);
+  return ::read(watch_->descriptor, &byte, 1);
+}
+
+void StreamLine::Send(std::string_view bytes) {
+  // Once the other end has let a send time out, the door is on its way out (the error trap still
+  // tries to tell the caller); each later send gets only a moment, not the whole limit again.
+  const int limit = stalled_ ? std::min(stall_limit_ms_, kStalledLimitMillis) : stall_limit_ms_;
+  std::int64_t deadline = NowMillis() + limit;
+  while (Usable() && !bytes.empty()) {
+    const long written = Write(bytes);
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      deadline = NowMillis() + stall_limit_ms_;
+      stalled_ = false;
+      continue;
+    }
+    const int error_number = written < 0 ? errno : EAGAIN;
+    if (error_number == EINTR) continue;
+    if (IsGone(error_number)) {
+      HangUp();
+      return;
+    }
+    if (error_number != EAGAIN && error_number != EWOULDBLOCK) {
+      throw PortError("send to " + name_ + ": " + std::strerror(error_number));
+    }
+    // The board's hang-up ends the wait at once: the caller is gone, the cowboy must be saved.
+    if (SignalFlags::Raised(SignalFlag::kHangUp)) {
+      HangUp();
+      return;
+    }
+    if (SignalFlags::Raised(SignalFlag::kTerminate)) return;  // the visit is ending anyway
+    const std::int64_t left = deadline - NowMillis();
+    if (left <= 0) {
+      stalled_ = true;
+      throw PortError("send to " + name_ + ": the line has taken nothing for " +
+                      std::to_string((limit + 999) / 1000) + " seconds");
+    }
+    WaitForRoom(output_, left);
+  }
+}
+
+std::optional<unsigned char> StreamLine::Receive() {
+  while (Usable()) {
+    unsigned char byte = 0;
+    const long count = Read(byte);
+    if (count == 1) return byte;
+    if (count == 0) {  // end of file: the other end has closed
+      HangUp();
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+    if (IsGone(errno)) {
+      HangUp();
+      break;
+    }
+    throw PortError("receive from " + name_ + ": " + std::strerror(errno));
+  }
+  return std::nullopt;
+}
+
+bool StreamLine::CarrierDetect() {
+  if (!Usable()) return false;
+  struct pollfd line[2] = {{watch_->descriptor, POLLIN | POLLRDHUP, 0}, {output_, 0, 0}};
+  const nfds_t count = output_ != watch_->descriptor ? 2 : 1;
+  if (::poll(line, count, 0) <= 0) return true;
+  constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+  if ((line[0].revents & kGone) != 0 || (count == 2 && (line[1].revents & kGone) != 0)) {
+    HangUp();
+    return false;
+  }
+  // The caller's end has closed; what he typed before it still counts, then the line is gone.
+  int waiting = 0;
+  if ((line[0].revents & POLLRDHUP) != 0 &&
+      (::ioctl(watch_->descriptor, FIONREAD, &waiting) != 0 || waiting == 0)) {
+    HangUp();
+    return false;
+  }
+  return true;
+}
+
+void StreamLine::Close() {
+  const int descriptor = watch_->descriptor;
+  if (descriptor < 0) return;
+  watch_->descriptor = -1;
+  switch (ending_) {
+    case Ending::kRestoreStdio:
+      RemoveStdioRestore();
+      break;
+    case Ending::kCloseShared:
+      // No shutdown: that would end the connection for the board too, which takes the caller
+      // back when the door is done.
+      ::close(descriptor);
+      break;
+    case Ending::kCloseOwn: {
+      // The end of file goes after the last byte sent. Unread input left at the close would make
+      // the kernel reset the connection, and the board could lose the door's last screen.
+      ::shutdown(descriptor, SHUT_WR);
+      char unread[4096];
+      for (int i = 0; i < 16 && ::recv(descriptor, unread, sizeof unread, MSG_DONTWAIT) > 0; ++i) {
+      }
+      ::close(descriptor);
+      break;
+    }
+  }
+}
+
+std::unique_ptr<StreamLine> OpenStdioLine(const StreamLineOptions& options) {
+  if (g_saved_count != 0) throw PortError("the caller's line on standard I/O is already open");
+  const int input_flags = OpenFlags(STDIN_FILENO, O_RDONLY, "standard input", "reading");
+  const int output_flags = OpenFlags(STDOUT_FILENO, O_WRONLY, "standard output", "writing");
+
+  SavedMode saved[2] = {{STDIN_FILENO, input_flags, false, {}},
+                        {STDOUT_FILENO, output_flags, false, {}}};
+  for (SavedMode& entry : saved) {
+    if (&entry == &saved[1] && saved[0].terminal && SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+      continue;  // one terminal: its mode is saved and set once
+    }
+    entry.terminal =
+        ::isatty(entry.descriptor) == 1 && ::tcgetattr(entry.descriptor, &entry.mode) == 0;
+  }
+  g_saved[0] = saved[0];
+  g_saved[1] = saved[1];
+  g_saved_count = 2;
+  InstallStdioRestore();
+
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &previous);
+  int failure = 0;
+  for (const SavedMode& entry : saved) {
+    if (entry.terminal) {
+      struct termios raw = entry.mode;
+      ::cfmakeraw(&raw);
+      // With VMIN 1 a non-blocking read of an empty terminal fails with EAGAIN, and a read of
+      // 0 bytes can only mean a hang-up.
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      while (failure == 0 && ::tcsetattr(entry.descriptor, TCSANOW, &raw) != 0) {
+        if (errno != EINTR) failure = errno;
+      }
+    }
+    if (failure == 0 && ::fcntl(entry.descriptor, F_SETFL, entry.flags | O_NONBLOCK) != 0) {
+      failure = errno;
+    }
+  }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (failure != 0) {
+    RemoveStdioRestore();
+    throw PortError(std::string("set up the caller's line on standard I/O: ") +
+                    std::strerror(failure));
+  }
+  return std::make_unique<StreamLine>("the caller on standard I/O", STDIN_FILENO, STDOUT_FILENO,
+                                      false, StreamLine::Ending::kRestoreStdio,
+                                      options.stall_limit_ms);
+}
+
+std::unique_ptr<StreamLine> OpenSocketLine(int descriptor, const StreamLineOptions& options) {
+  const std::string name = SocketName(descriptor);
+  if (descriptor < 0 || ::fcntl(descriptor, F_GETFD) < 0) {
+    throw FileError(EBADF,
+                    name + ": looked for a connected socket, but the descriptor is not open");
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) ThrowFileError("examine", name);
+  if (!S_ISSOCK(status.st_mode)) {
+    throw FileError(ENOTSOCK, name + ": looked for a connected socket, found " +
+                                  (::isatty(descriptor) == 1 ? "a terminal" : KindOf(status)));
+  }
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+    throw FileError(ENOTSOCK, name +
+                                  ": looked for a connected socket, found a socket that is "
+                                  "not a stream");
+  }
+  struct sockaddr_storage peer {};
+  socklen_t peer_length = sizeof peer;
+  if (::getpeername(descriptor, reinterpret_cast<struct sockaddr*>(&peer), &peer_length) != 0) {
+    throw FileError(ENOTCONN, name +
+                                  ": looked for a connected socket, found one with no caller "
+                                  "connected");
+  }
+  // The descriptor's own flag, not the board's: a shell the sysop starts must not hold the
+  // caller's connection open.
+  ::fcntl(descriptor, F_SETFD, ::fcntl(descriptor, F_GETFD) | FD_CLOEXEC);
+  SendWithoutDelay(descriptor);
+  return std::make_unique<StreamLine>(name, descriptor, descriptor, true,
+                                      StreamLine::Ending::kCloseShared, options.stall_limit_ms);
+}
+
+std::unique_ptr<StreamLine> ConnectLine(const std::string& host, int port,
+                                        const StreamLineOptions& options) {
+  const std::string name = host + ":" + std::to_string(port);
+  const bool v4 = host == "127.0.0.1";
+  const bool v6 = host == "::1" || host == "[::1]";
+  const bool either = ::strcasecmp(host.c_str(), "localhost") == 0;
+  if (!v4 && !v6 && !either) {
+    throw PortError("connect to " + name +
+                    ": refused, the door connects only to this machine (127.0.0.1, ::1 or "
+                    "localhost)");
+  }
+  if (port < 1 || port > 65535) {
+    throw PortError("connect to " + name + ": a TCP port is a number from 1 to 65535");
+  }
+
+  struct sockaddr_in address4 {};
+  address4.sin_family = AF_INET;
+  address4.sin_port = htons(static_cast<std::uint16_t>(port));
+  address4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  struct sockaddr_in6 address6 {};
+  address6.sin6_family = AF_INET6;
+  address6.sin6_port = htons(static_cast<std::uint16_t>(port));
+  address6.sin6_addr = in6addr_loopback;
+
+  int descriptor = -1;
+  // "localhost" is this machine whatever /etc/hosts says, and a board may listen on either
+  // family under that name: both are tried, IPv4 first.
+  if (v4 || either) {
+    descriptor = ConnectTo(reinterpret_cast<const struct sockaddr*>(&address4), sizeof address4,
+                           options.connect_limit_ms);
+  }
+  if (descriptor < 0 && (v6 || either)) {
+    descriptor = ConnectTo(reinterpret_cast<const struct sockaddr*>(&address6), sizeof address6,
+                           options.connect_limit_ms);
+  }
+  if (descriptor < 0) {
+    const int error_number = errno;
+    throw FileError(error_number, "connect to " + name + ": " + std::strerror(error_number));
+  }
+  SendWithoutDelay(descriptor);
+  return std::make_unique<StreamLine>("the connection to " + name, descriptor, descriptor, true,
+                                      StreamLine::Ending::kCloseOwn, options.stall_limit_ms);
+}
+
+}  // namespace dustmarrow

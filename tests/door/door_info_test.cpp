@@ -1,0 +1,587 @@
+// The board's files read into one DoorInfo: each format's fields, where the caller is, and the
+// refusals, all from lines in memory and a table of what each descriptor is.
+#include "door/door_info.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace dustmarrow {
+namespace {
+
+using Kind = LineRequest::Kind;
+
+// Descriptors 0 and 1 the sysop's terminal unless a case says otherwise; the rest closed.
+struct Descriptors {
+  std::map<int, DescriptorKind> kinds = {{0, DescriptorKind::kTerminal},
+                                         {1, DescriptorKind::kTerminal}};
+  DescriptorProbe Probe() const {
+    return [kinds = kinds](int fd) {
+      const auto it = kinds.find(fd);
+      return it == kinds.end() ? DescriptorKind::kClosed : it->second;
+    };
+  }
+};
+
+struct Door32 {
+  std::string comm = "2", handle = "7", baud = "38400", software = "Mystic";
+  std::string real_name = "Wyatt Earp", handle_name = "Deadeye", minutes = "58";
+  std::string emulation = "1", node = "3";
+  std::size_t lines = 11;
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> all = {comm,        handle, baud,    software,  "1", real_name,
+                                    handle_name, "100",  minutes, emulation, node};
+    all.resize(lines);
+    return all;
+  }
+};
+
+std::vector<std::string> DoorSys(const std::string& port, const std::string& baud,
+                                 const std::string& graphics, std::size_t count = 52) {
+  std::vector<std::string> lines(52, "0");
+  lines[0] = port;
+  lines[1] = baud;
+  lines[3] = "2";  // node
+  lines[9] = "Wyatt Earp";
+  lines[18] = "45";
+  lines[19] = graphics;
+  lines[35] = "Deadeye";
+  lines.resize(count);
+  return lines;
+}
+
+std::vector<std::string> DorInfo(const std::string& port, const std::string& speed,
+                                 const std::string& first, const std::string& last,
+                                 const std::string& graphics) {
+  return {"Dry Gulch BBS", "Jed",    "Sysop", port, speed, "0", first, last,
+          "Tombstone",     graphics, "250",   "30", "-1"};
+}
+
+DoorInfo Read(DropType type, const std::vector<std::string>& lines, const DoorOptions& options = {},
+              const Descriptors& descriptors = {}) {
+  DoorInfoResult result = DoorInfoFromDropFile(type, lines, options, descriptors.Probe());
+  EXPECT_TRUE(result.info) << result.refusal;
+  return result.info.value_or(DoorInfo{});
+}
+
+std::string Refusal(DropType type, const std::vector<std::string>& lines,
+                    const DoorOptions& options = {}, const Descriptors& descriptors = {}) {
+  const DoorInfoResult result = DoorInfoFromDropFile(type, lines, options, descriptors.Probe());
+  EXPECT_FALSE(result.info) << "accepted";
+  return result.refusal;
+}
+
+TEST(DropTypeFromName, ByTheFileNameInAnyCase) {
+  struct {
+    const char* path;
+    DropType type;
+  } const kCases[] = {
+      {"DOOR32.SYS", DropType::kDoor32},     {"/bbs/node3/door32.sys", DropType::kDoor32},
+      {"Door.Sys", DropType::kDoorSys},      {"/tmp/DOOR.SYS", DropType::kDoorSys},
+      {"DORINFO1.DEF", DropType::kDorInfo},  {"dorinfo12.def", DropType::kDorInfo},
+      {"DORINFOA.DEF", DropType::kDorInfo},  {"DORINFO.DEF", DropType::kDustmarrow},
+      {"door.inf", DropType::kDustmarrow},   {"DOOR32.SYS.old", DropType::kDustmarrow},
+      {"MYDOOR.SYS", DropType::kDustmarrow}, {"/etc/DOOR.SYS/info", DropType::kDustmarrow},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(DropTypeFromName(c.path), c.type) << c.path;
+}
+
+// DOOR32.SYS line 1 and 2 and the options: where the caller is, and whether telnet is on.
+TEST(Door32, WhereTheCallerIs) {
+  DoorOptions socket_option;
+  socket_option.line = DoorOptions::Line::kSocket;
+  socket_option.socket = 9;
+  DoorOptions stdio_option;
+  stdio_option.line = DoorOptions::Line::kStdio;
+  DoorOptions connect_option;
+  connect_option.line = DoorOptions::Line::kConnect;
+  connect_option.host = "127.0.0.1";
+  connect_option.tcp_port = 5000;
+  DoorOptions no_telnet;
+  no_telnet.telnet = false;
+  DoorOptions stdio_telnet = stdio_option;
+  stdio_telnet.telnet = true;
+  DoorOptions negotiate;
+  negotiate.negotiate = true;
+
+  struct {
+    const char* name;
+    std::string comm, handle;
+    std::map<int, DescriptorKind> descriptors;
+    DoorOptions options;
+    bool local;
+    Kind kind;
+    int descriptor;
+    bool telnet;
+    bool negotiate = false;
+  } const kCases[] = {
+      {"0 is a local game", "0", "0", {}, {}, true, Kind::kSerialPort, -1, false},
+      {"1 is the inherited serial line of line 2",
+       "1",
+       "5",
+       {{5, DescriptorKind::kTerminal}},
+       {},
+       false,
+       Kind::kInheritedSerial,
+       5,
+       false},
+      {"2 with a connected socket",
+       "2",
+       "7",
+       {{7, DescriptorKind::kConnectedSocket}},
+       {},
+       false,
+       Kind::kSocket,
+       7,
+       true},
+      {"2 with -1 is standard I/O", "2", "-1", {}, {}, false, Kind::kStdio, -1, false},
+      {"2 with a closed handle is standard I/O", "2", "7", {}, {}, false, Kind::kStdio, -1, false},
+      {"2 with a pipe is standard I/O",
+       "2",
+       "7",
+       {{7, DescriptorKind::kOther}},
+       {},
+       false,
+       Kind::kStdio,
+       -1,
+       false},
+      {"2 with a listening socket is standard I/O",
+       "2",
+       "7",
+       {{7, DescriptorKind::kOtherSocket}},
+       {},
+       false,
+       Kind::kStdio,
+       -1,
+       false},
+      {"--socket wins",
+       "2",
+       "-1",
+       {{9, DescriptorKind::kConnectedSocket}},
+       socket_option,
+       false,
+       Kind::kSocket,
+       9,
+       true},
+      {"--stdio wins over a socket",
+       "2",
+       "7",
+       {{7, DescriptorKind::kConnectedSocket}},
+       stdio_option,
+       false,
+       Kind::kStdio,
+       -1,
+       false},
+      {"--connect wins over a local game",
+       "0",
+       "0",
+       {},
+       connect_option,
+       false,
+       Kind::kConnect,
+       -1,
+       false},
+      {"--no-telnet on the socket",
+       "2",
+       "7",
+       {{7, DescriptorKind::kConnectedSocket}},
+       no_telnet,
+       false,
+       Kind::kSocket,
+       7,
+       false},
+      {"--telnet on standard I/O", "2", "-1", {}, stdio_telnet, false, Kind::kStdio, -1, true},
+      {"--negotiate on the socket",
+       "2",
+       "7",
+       {{7, DescriptorKind::kConnectedSocket}},
+       negotiate,
+       false,
+       Kind::kSocket,
+       7,
+       true,
+       true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Door32 file;
+    file.comm = c.comm;
+    file.handle = c.handle;
+    Descriptors descriptors;
+    for (const auto& [fd, kind] : c.descriptors) descriptors.kinds[fd] = kind;
+    const DoorInfo info = Read(DropType::kDoor32, file.Lines(), c.options, descriptors);
+    EXPECT_EQ(info.LocalMode, c.local);
+    if (c.local) {
+      EXPECT_EQ(info.SpeedText, "Local");
+      continue;
+    }
+    EXPECT_EQ(info.line.kind, c.kind);
+    if (c.descriptor >= 0) {
+      EXPECT_EQ(info.line.descriptor, c.descriptor);
+    }
+    EXPECT_EQ(info.line.telnet, c.telnet);
+    EXPECT_EQ(info.line.negotiate, c.negotiate);
+    if (c.kind == Kind::kConnect) {
+      EXPECT_EQ(info.line.host, "127.0.0.1");
+      EXPECT_EQ(info.line.tcp_port, 5000);
+    }
+  }
+}
+
+TEST(Door32, TheCallersValues) {
+  const DoorInfo info = Read(DropType::kDoor32, Door32{}.Lines());
+  EXPECT_EQ(info.CallerName, "Deadeye");
+  EXPECT_EQ(info.MinutesLeft, "58");
+  EXPECT_EQ(info.GraphicsMode, "COLOR");
+  EXPECT_EQ(info.SpeedText, "38400");
+  EXPECT_EQ(info.BbsName, "Mystic");
+  EXPECT_EQ(info.node, 3);
+  EXPECT_FALSE(info.chosen.empty());
+
+  struct {
+    const char* name;
+    Door32 file;
+    DoorOptions options;
+    std::string caller, graphics, bbs, speed, minutes;
+    int node;
+  } kCases[] = {
+      {"no handle: the real name", {}, {}, "Wyatt Earp", "COLOR", "Mystic", "38400", "58", 3},
+      {"plain text", {}, {}, "Deadeye", "MONO", "Mystic", "38400", "58", 3},
+      {"no emulation line", {}, {}, "Deadeye", "MONO", "Mystic", "38400", "58", 3},
+      {"--real-name", {}, {}, "Wyatt Earp", "COLOR", "Mystic", "38400", "58", 3},
+      {"--bbs and --node", {}, {}, "Deadeye", "COLOR", "Dry Gulch", "38400", "58", 12},
+      {"no board name, no speed", {}, {}, "Deadeye", "COLOR", "the BBS", "", "30", 3},
+      {"ANSI emulation 2 and up", {}, {}, "Deadeye", "COLOR", "Mystic", "38400", "58", 0},
+  };
+  kCases[0].file.handle_name = "";
+  kCases[1].file.emulation = "0";
+  kCases[2].file.lines = 9;
+  kCases[2].node = 0;
+  kCases[3].options.name_key = DoorOptions::NameKey::kRealName;
+  kCases[4].options.bbs_name = "Dry Gulch";
+  kCases[4].options.node = 12;
+  kCases[5].file.software = "";
+  kCases[5].file.baud = "0";
+  kCases[5].file.minutes = " 30 ";
+  kCases[6].file.emulation = "2";
+  kCases[6].file.node = "none";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const DoorInfo read = Read(DropType::kDoor32, c.file.Lines(), c.options);
+    EXPECT_EQ(read.CallerName, c.caller);
+    EXPECT_EQ(read.GraphicsMode, c.graphics);
+    EXPECT_EQ(read.BbsName, c.bbs);
+    EXPECT_EQ(read.SpeedText, c.speed);
+    EXPECT_EQ(read.MinutesLeft, c.minutes);
+    EXPECT_EQ(read.node, c.node);
+  }
+}
+
+TEST(Door32, MalformedFilesAndContradictionsAreRefusedByName) {
+  struct {
+    const char* name;
+    Door32 file;
+    DoorOptions options;
+    std::map<int, DescriptorKind> descriptors;
+    const char* refusal;
+  } kCases[] = {
+      {"comm type 3", {}, {}, {}, "DOOR32.SYS line 1: the comm type \"3\" is not 0"},
+      {"only one line", {}, {}, {}, "DOOR32.SYS has no line 2"},
+      {"handle not a number", {}, {}, {}, "DOOR32.SYS line 2: the handle \"x7\""},
+      {"no minutes line", {}, {}, {}, "DOOR32.SYS has no line 9 (the minutes left)"},
+      {"negative minutes", {}, {}, {}, "line 9: the minutes left \"-5\" are not a number"},
+      {"huge minutes", {}, {}, {}, "the minutes left \"1e40\""},
+      {"too many minutes", {}, {}, {}, "the minutes left \"100000\""},
+      {"no name at all", {}, {}, {}, "the caller's name is empty"},
+      {"--alias without a handle", {}, {}, {}, "DOOR32.SYS line 7: the caller's name is empty"},
+      {"emulation garbage", {}, {}, {}, "DOOR32.SYS line 10: the emulation \"ansi\""},
+      {"a local game without a terminal",
+       {},
+       {},
+       {{0, DescriptorKind::kOther}},
+       "a local game, but standard input is not a terminal"},
+      {"a serial handle that is not open", {}, {}, {}, "descriptor 5 is not open"},
+      {"--socket on a closed descriptor", {}, {}, {}, "--socket 9: descriptor 9 is not open"},
+      {"--socket on a pipe", {}, {}, {{9, DescriptorKind::kOther}}, "descriptor 9 is not a socket"},
+      {"--socket unconnected",
+       {},
+       {},
+       {{9, DescriptorKind::kOtherSocket}},
+       "descriptor 9 is a socket without a connection"},
+      {"standard I/O closed", {}, {}, {{0, DescriptorKind::kClosed}}, "standard input is not open"},
+      {"--negotiate on standard I/O", {}, {}, {}, "--negotiate"},
+      {"--telnet in a local game", {}, {}, {}, "--telnet: the caller is not on a socket"},
+  };
+  kCases[0].file.comm = "3";
+  kCases[1].file.lines = 1;
+  kCases[2].file.handle = "x7";
+  kCases[3].file.lines = 8;
+  kCases[4].file.minutes = "-5";
+  kCases[5].file.minutes = "1e40";
+  kCases[6].file.minutes = "100000";
+  kCases[7].file.real_name = "";
+  kCases[7].file.handle_name = " ";
+  kCases[8].file.handle_name = "";
+  kCases[8].options.name_key = DoorOptions::NameKey::kAlias;
+  kCases[9].file.emulation = "ansi";
+  kCases[10].file.comm = "0";
+  kCases[11].file.comm = "1";
+  kCases[11].file.handle = "5";
+  kCases[12].options.line = DoorOptions::Line::kSocket;
+  kCases[12].options.socket = 9;
+  kCases[13].options = kCases[12].options;
+  kCases[14].options = kCases[12].options;
+  kCases[15].file.handle = "-1";
+  kCases[16].file.handle = "-1";
+  kCases[16].options.negotiate = true;
+  kCases[17].file.comm = "0";
+  kCases[17].options.telnet = true;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Descriptors descriptors;
+    for (const auto& [fd, kind] : c.descriptors) descriptors.kinds[fd] = kind;
+    const std::string refusal = Refusal(DropType::kDoor32, c.file.Lines(), c.options, descriptors);
+    EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find('\n'), std::string::npos) << "one line";
+  }
+}
+
+TEST(DoorSys, PortsNamesAndGraphics) {
+  struct {
+    const char* name;
+    std::vector<std::string> lines;
+    DoorOptions options;
+    bool local;
+    Kind kind;
+    const char* port;
+    const char* settings;
+    int control, status;
+    const char* caller;
+    const char* graphics;
+  } kCases[] = {
+      {"COM0: is a local game",
+       DoorSys("COM0:", "0", "GR"),
+       {},
+       true,
+       Kind::kSerialPort,
+       "",
+       "",
+       0,
+       0,
+       "Deadeye",
+       "COLOR"},
+      {"COM1: is the serial port",
+       DoorSys("COM1:", "57600", "GR"),
+       {},
+       false,
+       Kind::kSerialPort,
+       "COM1",
+       ",N,8,1,CS,DS,CD",
+       1020,
+       1022,
+       "Deadeye",
+       "COLOR"},
+      {"COM3 without colon",
+       DoorSys("com3", "19200", "NG"),
+       {},
+       false,
+       Kind::kSerialPort,
+       "COM3",
+       ",N,8,1,CS,DS,CD",
+       1004,
+       1006,
+       "Deadeye",
+       "MONO"},
+      {"--stdio for a telnet caller",
+       DoorSys("COM1:", "57600", "7E"),
+       {},
+       false,
+       Kind::kStdio,
+       "",
+       "",
+       0,
+       0,
+       "Deadeye",
+       "MONO"},
+      {"the 31-line form has no handle",
+       DoorSys("COM0:", "0", "", 31),
+       {},
+       true,
+       Kind::kSerialPort,
+       "",
+       "",
+       0,
+       0,
+       "Wyatt Earp",
+       "MONO"},
+      {"--real-name",
+       DoorSys("COM0:", "0", "RIP"),
+       {},
+       true,
+       Kind::kSerialPort,
+       "",
+       "",
+       0,
+       0,
+       "Wyatt Earp",
+       "COLOR"},
+  };
+  kCases[3].options.line = DoorOptions::Line::kStdio;
+  kCases[5].options.name_key = DoorOptions::NameKey::kRealName;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const DoorInfo info = Read(DropType::kDoorSys, c.lines, c.options);
+    EXPECT_EQ(info.LocalMode, c.local);
+    EXPECT_EQ(info.CallerName, c.caller);
+    EXPECT_EQ(info.GraphicsMode, c.graphics);
+    EXPECT_EQ(info.MinutesLeft, "45");
+    EXPECT_EQ(info.node, 2);
+    EXPECT_EQ(info.BbsName, "the BBS");
+    if (c.local) continue;
+    EXPECT_EQ(info.line.kind, c.kind);
+    EXPECT_EQ(info.PortName, c.port);
+    EXPECT_EQ(info.LineSettings, c.settings);
+    EXPECT_EQ(info.ModemControlPort, c.control);
+    EXPECT_EQ(info.ModemStatusPort, c.status);
+    EXPECT_EQ(info.PortGuessable, c.kind == Kind::kSerialPort);
+    if (c.kind == Kind::kSerialPort) {
+      EXPECT_EQ(info.PortSpeed, c.lines[1]);
+    }
+  }
+
+  DoorOptions alias;
+  alias.name_key = DoorOptions::NameKey::kAlias;
+  EXPECT_NE(Refusal(DropType::kDoorSys, DoorSys("COM0:", "0", "GR", 31), alias).find("--alias"),
+            std::string::npos);
+  EXPECT_NE(Refusal(DropType::kDoorSys, DoorSys("LPT1:", "0", "GR")).find("DOOR.SYS line 1"),
+            std::string::npos);
+  EXPECT_NE(Refusal(DropType::kDoorSys, DoorSys("COM2:", "fast", "GR")).find("no speed"),
+            std::string::npos);
+  EXPECT_NE(Refusal(DropType::kDoorSys, DoorSys("COM1:", "2400", "GR", 18)).find("no line 19"),
+            std::string::npos);
+  Descriptors piped;
+  piped.kinds[0] = DescriptorKind::kOther;
+  EXPECT_NE(Refusal(DropType::kDoorSys, DoorSys("COM0:", "0", "GR"), {}, piped).find("--stdio"),
+            std::string::npos);
+}
+
+TEST(DorInfo, PortsNamesAndGraphics) {
+  struct {
+    const char* name;
+    std::vector<std::string> lines;
+    bool local;
+    const char* settings;
+    const char* speed;
+    const char* caller;
+    const char* graphics;
+  } const kCases[] = {
+      {"COM0 is local", DorInfo("COM0", "0 BAUD,N,8,1", "WYATT", "EARP", "1"), true, "", "Local",
+       "WYATT EARP", "COLOR"},
+      {"COM1 with its settings", DorInfo("COM1", "57600 BAUD,N,8,1", "Wyatt", "Earp", "0"), false,
+       ",N,8,1,CS,DS,CD", "57600", "Wyatt Earp", "MONO"},
+      {"even parity", DorInfo("COM2", "2400 BAUD,E,7,1", "Wyatt", "", "2"), false,
+       ",E,7,1,CS,DS,CD", "2400", "Wyatt", "COLOR"},
+      {"a one-word name on both lines",
+       DorInfo("COM1", "57600 BAUD,N,8,1", "Deadeye", "Deadeye", "1"), false, ",N,8,1,CS,DS,CD",
+       "57600", "Deadeye", "COLOR"},
+      {"settings it cannot read", DorInfo("COM1", "9600", "Wyatt", "Earp", "1"), false,
+       ",N,8,1,CS,DS,CD", "9600", "Wyatt Earp", "COLOR"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const DoorInfo info = Read(DropType::kDorInfo, c.lines);
+    EXPECT_EQ(info.LocalMode, c.local);
+    EXPECT_EQ(info.BbsName, "Dry Gulch BBS");
+    EXPECT_EQ(info.CallerName, c.caller);
+    EXPECT_EQ(info.GraphicsMode, c.graphics);
+    EXPECT_EQ(info.SpeedText, c.speed);
+    EXPECT_EQ(info.MinutesLeft, "30");
+    if (!c.local) {
+      EXPECT_EQ(info.LineSettings, c.settings);
+    }
+  }
+  DoorOptions alias;
+  alias.name_key = DoorOptions::NameKey::kAlias;
+  EXPECT_NE(Refusal(DropType::kDorInfo, DorInfo("COM0", "0", "A", "B", "1"), alias)
+                .find("names the caller only once"),
+            std::string::npos);
+  EXPECT_NE(Refusal(DropType::kDorInfo, DorInfo("COM0", "0", "A", "B", "lots")).find("line 10"),
+            std::string::npos);
+  std::vector<std::string> short_file = DorInfo("COM0", "0", "A", "B", "1");
+  short_file.resize(11);
+  EXPECT_NE(Refusal(DropType::kDorInfo, short_file).find("no line 12"), std::string::npos);
+}
+
+TEST(OwnDoorFiles, ReadAsEverWithTheOptionsOnTop) {
+  std::vector<std::string> drop(35);
+  drop[0] = "John Smith";
+  drop[1] = "3";
+  drop[4] = "60";
+  drop[5] = "COLOR";
+  drop[26] = "8";
+  drop[28] = "COM3";
+  const std::vector<std::string> door_info = {"Dry Gulch", "0", "0", "DROP.DAT", "NO"};
+  const Descriptors descriptors;
+
+  DoorInfoResult serial = DoorInfoFromOwnFiles(door_info, drop, {}, descriptors.Probe());
+  ASSERT_TRUE(serial.info);
+  EXPECT_EQ(serial.info->line.kind, Kind::kSerialPort);
+  EXPECT_EQ(serial.info->PortName, "COM3");
+  EXPECT_TRUE(serial.info->AddressesFromDefFile);
+  EXPECT_FALSE(serial.info->PortGuessable);
+  EXPECT_EQ(serial.info->PortSpeed, "9600");
+  EXPECT_EQ(serial.info->LineSettings, ",N,8,1,CS,DS,CD");
+  EXPECT_EQ(serial.info->BbsName, "Dry Gulch");
+
+  DoorOptions stdio;
+  stdio.line = DoorOptions::Line::kStdio;
+  stdio.bbs_name = "Boot Hill";
+  const DoorInfoResult on_stdio = DoorInfoFromOwnFiles(door_info, drop, stdio, descriptors.Probe());
+  ASSERT_TRUE(on_stdio.info);
+  EXPECT_EQ(on_stdio.info->line.kind, Kind::kStdio);
+  EXPECT_EQ(on_stdio.info->SpeedText, "9600");
+  EXPECT_EQ(on_stdio.info->BbsName, "Boot Hill");
+  EXPECT_EQ(on_stdio.info->PortName, "");
+
+  DoorOptions alias;
+  alias.name_key = DoorOptions::NameKey::kAlias;
+  EXPECT_FALSE(DoorInfoFromOwnFiles(door_info, drop, alias, descriptors.Probe()).info);
+}
+
+TEST(SplitDropLines, LineEndsAndWhatNoBoardWrites) {
+  struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    const char* refusal;
+  } const kCases[] = {
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}, ""},
+      {"LF", "a\nb\n", {"a", "b"}, ""},
+      {"CR", "a\rb", {"a", "b"}, ""},
+      {"empty lines kept", "a\r\n\r\nc", {"a", "", "c"}, ""},
+      {"end-of-file mark", "a\r\n\x1a garbage", {"a"}, ""},
+      {"tabs and code page 437", "Jos\x82\tA\r\n", {"Jos\x82\tA"}, ""},
+      {"empty", "", {}, ""},
+      {"a byte order mark",
+       "\xEF\xBB\xBF"
+       "2\r\n-1\r\n",
+       {"2", "-1"},
+       ""},
+      {"a NUL", std::string("a\r\nb\0c\r\n", 8), {}, "DOOR32.SYS line 2 holds control characters"},
+      {"an escape", "a\x1b[2J\r\n", {}, "line 1 holds control characters"},
+      {"a long line", "x\r\n" + std::string(1025, 'y'), {}, "line 2 is longer than 1024"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const DropLinesResult result = SplitDropLines(c.bytes, "DOOR32.SYS");
+    EXPECT_EQ(result.lines, c.lines);
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(result.refusal, "");
+    } else {
+      EXPECT_NE(result.refusal.find(c.refusal), std::string::npos) << result.refusal;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dustmarrow

@@ -1,0 +1,112 @@
+// Files failing under a visit: a full disk, too many open files, an I/O error, a path that is
+// not a directory. Each ends in the error trap with its number, and the player file keeps every
+// byte it had.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "common/news.h"
+#include "common/player.h"
+#include "door/title.h"
+#include "tests/support/file_faults.h"
+#include "tests/support/visit_harness.h"
+
+namespace dustmarrow {
+namespace {
+
+using testing::DropFile;
+using testing::FileFaults;
+using testing::VisitHarness;
+
+// The caller's screen of the error trap for a failure with no class line of its own.
+std::string TrapScreen(const std::string& code) {
+  return "Please notify SYSOP: Pgm failure in Dustmarrow\r\n"
+         "Error  " +
+         code +
+         " in line  0\r\n"
+         "\r\n"
+         "\xAE Closing the Dustmarrow Door and Returning to BBS -- Please Wait \xAF\r\n";
+}
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find("\r\n") + 2);
+}
+
+TEST(FileFailures, EndInTheErrorTrapWithTheirNumbers) {
+  struct {
+    const char* what;
+    FileCall call;
+    const char* file;
+    std::vector<CallOutcome> script;
+    std::function<void(Visit&)> steps;
+    const char* code;
+    bool saved;  // the error trap's own save of the cowboy got through
+  } const kCases[] = {
+      {"the disk full as the cowboy is saved",
+       FileCall::kWrite,
+       "player.dat",
+       // Every save gets 60 bytes on the disk, then no more; putting them back succeeds.
+       {FileFaults::Short(60), FileFaults::Fail(ENOSPC), FileFaults::Pass()},
+       [](Visit& v) { v.ExitToBBS(); },
+       "61",
+       false},
+      {"too many files open for the newspaper",
+       FileCall::kOpen,
+       "news.txt",
+       {FileFaults::Fail(EMFILE)},
+       [](Visit& v) { AppendNews(v.GameDirectory(), "Howdy"); },
+       "67",
+       true},
+      {"an I/O error reading a cowboy",
+       FileCall::kRead,
+       "player.dat",
+       {FileFaults::Fail(EIO)},
+       [](Visit& v) { v.Players->ReadPlayer(1); },
+       "75",
+       true},
+      {"the picture's path through a file",
+       FileCall::kOpen,
+       "OPEN1.ASC",
+       {FileFaults::Fail(ENOTDIR)},
+       [](Visit& v) { OpeningScreen(v); },
+       "76",
+       true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    VisitHarness h;
+    DropFile drop;
+    drop.graphics = "MONO";
+    ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop)));
+    h.dir.Write("OPEN1.ASC", "a picture\r\n");
+    PlayerRecord record;
+    record.LastOn = "01-01-1980";
+    record.UserFirst = "John";
+    record.UserLast = "Smith";
+    record.Gold = 100;
+    h.visit->Players->WritePlayer(1, record);
+    h.visit->LoadCurrent(record, 1);
+    h.visit->CurrentPlayer.Gold = 250;
+    const std::string before = h.dir.Read(kPlayerFile);
+    h.ClearCaller();
+
+    FileFaults faults;
+    faults.On(c.call, c.file, c.script, true);
+    EXPECT_FALSE(h.Play(c.steps));
+    EXPECT_EQ(h.status, 1);
+    const std::string shown = h.Caller();
+    EXPECT_EQ(shown.substr(shown.find("Please notify")), TrapScreen(c.code));
+    EXPECT_EQ(FirstLine(h.dir.Read("dustm.err")), std::string("Dustmarrow ERROR ") + c.code +
+                                                      " at line 0 on 12-21-1989 at 16:34:05\r\n");
+    EXPECT_TRUE(h.platform.line.dtr_raised);
+    if (c.saved) {
+      EXPECT_EQ(DecodePlayer(h.dir.Read(kPlayerFile)).Gold, 250);
+    } else {
+      EXPECT_EQ(h.dir.Read(kPlayerFile), before) << "a torn record";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dustmarrow

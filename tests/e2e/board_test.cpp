@@ -1,0 +1,263 @@
+// The built door started the ways today's boards start a native door: the caller on standard I/O
+// (a pseudo-terminal in cooked mode), on an inherited socket carrying telnet, or on a connection
+// back to a server on 127.0.0.1, and on a serial port named by DOOR.SYS or DORINFO1.DEF; each
+// with DOOR32.SYS, DOOR.SYS and DORINFO1.DEF. Also how a hang-up ends such a visit, and what a
+// drop file no board writes gets.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/board_process.h"
+#include "tests/support/door_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace dustmarrow {
+namespace {
+
+using testing::BoardProcess;
+using testing::DoorProcess;
+using testing::TempDir;
+using Hand = BoardProcess::Hand;
+
+enum class Drop { kDoor32, kDoorSys, kDorInfo };
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+class BoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("OPEN1.ANS", "\x1b[1;33mThe picture \xdb\r\n");
+    dir.Write("OPEN1.ASC", "The plain picture\r\n");
+  }
+
+  // The drop file the board writes for Wyatt Earp, handle Deadeye (DORINFO1.DEF has no handle);
+  // `handle` is DOOR32.SYS line 2. Returns its path.
+  std::string WriteDrop(Drop drop, const std::string& port, const std::string& handle = "-1") {
+    switch (drop) {
+      case Drop::kDoor32:
+        dir.Write("DOOR32.SYS", CrLf({"2", handle, "38400", "Mystic", "1", "Wyatt Earp", "Deadeye",
+                                      "100", "60", "1", "1"}));
+        return (dir / "DOOR32.SYS").string();
+      case Drop::kDoorSys: {
+        std::vector<std::string> lines(52, "0");
+        lines[0] = port + ":";
+        lines[1] = "57600";
+        lines[3] = "1";
+        lines[9] = "Wyatt Earp";
+        lines[18] = "60";
+        lines[19] = "GR";
+        lines[35] = "Deadeye";
+        dir.Write("DOOR.SYS", CrLf(lines));
+        return (dir / "DOOR.SYS").string();
+      }
+      case Drop::kDorInfo:
+        dir.Write("DORINFO1.DEF",
+                  CrLf({"Dry Gulch BBS", "Jed", "Sysop", port, "57600 BAUD,N,8,1", "0", "WYATT",
+                        "EARP", "Tombstone", "1", "250", "60", "-1"}));
+        return (dir / "DORINFO1.DEF").string();
+    }
+    return {};
+  }
+
+  static std::string CallerName(Drop drop) { return drop == Drop::kDorInfo ? "WYATT" : "Deadeye"; }
+
+  std::string Players() const { return dir.Read("player.dat"); }
+
+  TempDir dir;
+};
+
+struct HandCase {
+  Hand hand;
+  const char* name;
+};
+constexpr HandCase kHands[] = {
+    {Hand::kStdio, "standard I/O"}, {Hand::kSocket, "socket"}, {Hand::kConnect, "connect"}};
+
+// What the board passes for each way and drop file: DOOR32.SYS says the line itself, the others
+// need the option.
+std::vector<std::string> Arguments(Hand hand, Drop drop, const std::string& path) {
+  std::vector<std::string> arguments;
+  if (hand == Hand::kConnect) {
+    arguments = {"--connect", "127.0.0.1:{port}"};
+  } else if (drop != Drop::kDoor32) {
+    arguments = hand == Hand::kStdio ? std::vector<std::string>{"--stdio"}
+                                     : std::vector<std::string>{"--socket", "{fd}"};
+  }
+  arguments.push_back(path);
+  return arguments;
+}
+
+BoardProcess::Options Board(const TempDir& dir, Hand hand, std::vector<std::string> arguments) {
+  BoardProcess::Options options;
+  options.directory = dir.Path();
+  options.hand = hand;
+  options.arguments = std::move(arguments);
+  return options;
+}
+
+// A whole visit for each way the caller is handed over and each drop file: from the title to the
+// menu and back to the board, with telnet negotiation mixed into the typing on the socket.
+TEST_F(BoardTest, EachBoardsWayWithEachDropFilePlaysAVisit) {
+  for (const HandCase& hand : kHands) {
+    for (const Drop drop : {Drop::kDoor32, Drop::kDoorSys, Drop::kDorInfo}) {
+      SCOPED_TRACE(std::string(hand.name) + " " + std::to_string(static_cast<int>(drop)));
+      std::filesystem::remove(dir / "player.dat");
+      const std::string path = WriteDrop(drop, "COM1", hand.hand == Hand::kSocket ? "5" : "-1");
+      BoardProcess door(Board(dir, hand.hand, Arguments(hand.hand, drop, path)));
+      const bool telnet = hand.hand == Hand::kSocket;
+      ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] ")) << door.CallerBytes();
+      door.CallerTypes(telnet ? "\xff\xfb\x18\r\0" : "\r");
+      ASSERT_TRUE(door.WaitForCaller("[ENTER]")) << door.CallerBytes();
+      door.CallerTypes(telnet ? std::string("\xff\xfa\x18\0xterm\xff\xf0\r\n", 12) : "\r");
+      ASSERT_TRUE(door.WaitForCaller("Use an Alias [y/n]? ")) << door.CallerBytes();
+      door.CallerTypes(telnet ? "\xff\xfd\x01n\r\n" : "n\r");
+      ASSERT_TRUE(door.WaitForCaller(" Command? ")) << door.CallerBytes();
+      // A cursor key on the way is dropped whole.
+      door.CallerTypes("\x1b[Aq\r");
+      ASSERT_TRUE(door.WaitForCaller(" Are you Sure [")) << door.CallerBytes();
+      door.CallerTypes("y\r");
+      EXPECT_EQ(door.WaitForExit(), 0);
+      // Output processing is off on standard I/O: no line end doubled.
+      EXPECT_EQ(door.CallerBytes().find("\r\r\n"), std::string::npos);
+      EXPECT_NE(Players().find(CallerName(drop)), std::string::npos);
+    }
+  }
+}
+
+// The board sends SIGHUP when the caller goes, or the door sees his end of the line close: either
+// way the visit ends as a lost carrier, at a prompt or in the middle of a screen, and the cowboy
+// is saved long before the board's SIGTERM would come. A returning cowboy is written only when the
+// visit ends, so his date of last play shows the save.
+TEST_F(BoardTest, AHangUpEndsTheVisitWithTheCowboySaved) {
+  const std::string path = WriteDrop(Drop::kDoor32, "COM1", "-1");
+  {
+    BoardProcess first(Board(dir, Hand::kStdio, {path}));
+    ASSERT_TRUE(first.WaitForCaller("[ Enter To Start ] "));
+    first.CallerTypes("\r");
+    ASSERT_TRUE(first.WaitForCaller("[ENTER]"));
+    first.CallerTypes("\r");
+    ASSERT_TRUE(first.WaitForCaller("Use an Alias [y/n]? "));
+    first.CallerTypes("n\r");
+    ASSERT_TRUE(first.WaitForCaller(" Command? "));
+    first.CallerTypes("q\r");
+    ASSERT_TRUE(first.WaitForCaller(" Are you Sure ["));
+    first.CallerTypes("y\r");
+    ASSERT_EQ(first.WaitForExit(), 0);
+  }
+  for (const HandCase& hand : kHands) {
+    for (const bool by_signal : {false, true}) {
+      for (const bool mid_screen : {false, true}) {
+        SCOPED_TRACE(std::string(hand.name) + (by_signal ? " SIGHUP" : " closed") +
+                     (mid_screen ? " mid-screen" : " at a prompt"));
+        std::string players = Players();
+        ASSERT_EQ(players.size(), 142u);
+        players.replace(0, 10, "01-01-2000");
+        dir.Write("player.dat", players);
+        WriteDrop(Drop::kDoor32, "COM1", hand.hand == Hand::kSocket ? "5" : "-1");
+        BoardProcess door(Board(dir, hand.hand, Arguments(hand.hand, Drop::kDoor32, path)));
+        ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] ")) << door.CallerBytes();
+        door.CallerTypes("\r");
+        ASSERT_TRUE(door.WaitForCaller("[ENTER]"));
+        door.CallerTypes("\r");
+        ASSERT_TRUE(door.WaitForCaller(" Command? ")) << door.CallerBytes();
+        if (mid_screen) door.CallerTypes("l\r");  // the list of cowboys is on its way
+        if (by_signal) {
+          door.Signal(SIGHUP);
+        } else {
+          door.HangUpCaller();
+        }
+        EXPECT_EQ(door.WaitForExit(5), 0);
+        EXPECT_NE(Players().substr(0, 10), "01-01-2000");
+        EXPECT_EQ(Players().substr(10, 7), "Deadeye");
+      }
+    }
+  }
+}
+
+// DOOR32.SYS comm type 1: the board opened the serial line and hands its handle down.
+TEST_F(BoardTest, AnInheritedSerialLineFromDoor32) {
+  dir.Write("DOOR32.SYS", CrLf({"1", "5", "19200", "Mystic", "1", "Wyatt Earp", "Deadeye", "100",
+                                "60", "0", "1"}));
+  BoardProcess door(Board(dir, Hand::kInheritedSerial, {(dir / "DOOR32.SYS").string()}));
+  ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] ")) << door.CallerBytes();
+  door.CallerTypes("\r");
+  ASSERT_TRUE(door.WaitForCaller("The plain picture\r\n")) << door.CallerBytes();
+  ASSERT_TRUE(door.WaitForCaller("[ENTER]"));
+  door.CallerTypes("\r");
+  ASSERT_TRUE(door.WaitForCaller("Use an Alias [y/n]? "));
+  door.CallerTypes("n\r");
+  ASSERT_TRUE(door.WaitForCaller(" Command? "));
+  // Emulation 0: plain text, no escape sequence at all.
+  EXPECT_EQ(door.CallerBytes().find('\x1b'), std::string::npos);
+  door.HangUpCaller();
+  EXPECT_EQ(door.WaitForExit(5), 0);
+  EXPECT_NE(Players().find("Deadeye"), std::string::npos);
+}
+
+// A modem caller with today's drop files: DOOR.SYS and DORINFO1.DEF name the port.
+TEST_F(BoardTest, ASerialCallerNamedByDoorSysOrDorInfo) {
+  for (const Drop drop : {Drop::kDoorSys, Drop::kDorInfo}) {
+    SCOPED_TRACE(static_cast<int>(drop));
+    std::filesystem::remove(dir / "player.dat");
+    DoorProcess::Options options;
+    options.directory = dir.Path();
+    options.arguments = {WriteDrop(drop, "COM1")};
+    options.caller_line = true;
+    DoorProcess door(options);
+    ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] ")) << door.CallerBytes();
+    door.CallerTypes("\r");
+    ASSERT_TRUE(door.WaitForCaller("[ENTER]"));
+    door.CallerTypes("\r");
+    ASSERT_TRUE(door.WaitForCaller("Use an Alias [y/n]? "));
+    door.CallerTypes("n\r");
+    ASSERT_TRUE(door.WaitForCaller(" Command? "));
+    EXPECT_TRUE(door.WaitForSysop("(57600)"));
+    door.CallerTypes("q\r");
+    ASSERT_TRUE(door.WaitForCaller(" Are you Sure ["));
+    door.CallerTypes("y\r");
+    EXPECT_TRUE(door.WaitForCaller(drop == Drop::kDorInfo ? "Dry Gulch BBS " : "the BBS "));
+    EXPECT_EQ(door.WaitForExit(), 0);
+    EXPECT_NE(Players().find(CallerName(drop)), std::string::npos);
+  }
+}
+
+// A drop file no board writes, with the caller on the door's standard I/O: one line on the
+// caller's terminal, which is left in the mode it was given, and nothing written but dustm.err.
+TEST_F(BoardTest, AGarbageDropFileIsOneLineAndTheTerminalIsLeftAlone) {
+  std::string binary;
+  for (int i = 0; i < 3000; ++i) binary += static_cast<char>((i * 131 + 7) % 256);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCases[] = {
+      {"binary garbage", binary},
+      {"a megabyte line", std::string(1 << 20, 'x')},
+      {"negative minutes", CrLf({"2", "-1", "0", "X", "1", "A B", "", "0", "-5"})},
+      {"a missing line", CrLf({"2"})},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir game;
+    game.Write("DOOR32.SYS", c.bytes);
+    BoardProcess door(Board(game, Hand::kStdio, {(game / "DOOR32.SYS").string()}));
+    EXPECT_EQ(door.WaitForExit(), 2);
+    const std::string& shown = door.CallerBytes();
+    EXPECT_EQ(shown.rfind("dustmarrow: ", 0), 0u) << shown;
+    EXPECT_EQ(shown.find("\r\n"), shown.size() - 2) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+    EXPECT_FALSE(game.Exists("player.dat"));
+    EXPECT_FALSE(game.Exists("mess.dat"));
+    const std::string log = game.Read("dustm.err");
+    EXPECT_EQ(log.find("\r\n"), log.size() - 2) << log;
+  }
+}
+
+}  // namespace
+}  // namespace dustmarrow

@@ -1,0 +1,124 @@
+#include "tools/dustadmin_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/errors.h"
+#include "common/file_system.h"
+#include "common/record_file.h"
+
+namespace dustmarrow::admin {
+namespace {
+
+std::filesystem::path DirectoryOf(const std::filesystem::path& path) {
+  std::filesystem::path directory = path.parent_path();
+  return directory.empty() ? std::filesystem::path(".") : directory;
+}
+
+// A directory just made gets the owner of the game directory, as a new file does.
+void GiveDirectoryTo(const std::filesystem::path& made, const std::filesystem::path& parent) {
+  struct stat owner {};
+  if (::stat(parent.c_str(), &owner) != 0) return;
+  if (::chown(made.c_str(), owner.st_uid, owner.st_gid) != 0 && errno != EPERM) {
+    ThrowFileError("chown", made.string());
+  }
+}
+
+std::filesystem::path MakeBackupDirectory(const std::filesystem::path& directory, Clock& clock) {
+  const std::filesystem::path backups = directory / "backup";
+  if (::mkdir(backups.c_str(), 0777) == 0) {
+    GiveDirectoryTo(backups, directory);
+  } else if (errno != EEXIST) {
+    ThrowFileError("create", backups.string());
+  }
+  const CivilTime now = clock.Now();
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d-%02d-%02d-%02d%02d%02d", now.year, now.month, now.day,
+                now.hour, now.minute, now.second);
+  for (int suffix = 1;; ++suffix) {
+    const std::filesystem::path candidate =
+        backups /
+        (suffix == 1 ? std::string(name) : std::string(name) + "-" + std::to_string(suffix));
+    if (::mkdir(candidate.c_str(), 0777) == 0) {
+      GiveDirectoryTo(candidate, directory);
+      return candidate;
+    }
+    if (errno != EEXIST || suffix >= 1000) ThrowFileError("create", candidate.string());
+  }
+}
+
+}  // namespace
+
+std::int64_t StoredFile::Count(std::size_t record_length) const {
+  return RecordCount(static_cast<std::int64_t>(bytes.size()), record_length);
+}
+
+std::string_view StoredFile::Record(std::int64_t n, std::size_t record_length) const {
+  const std::size_t offset = static_cast<std::size_t>(n - 1) * record_length;
+  if (n < 1 || offset >= bytes.size()) return {};
+  return std::string_view(bytes).substr(offset, record_length);
+}
+
+StoredFile ReadStored(const std::filesystem::path& path) {
+  StoredFile stored;
+  stored.path = path;
+  std::optional<File> file;
+  try {
+    // Without blocking: a named pipe or a device in the place of a game file must not hang the
+    // tool; it is refused below as not a regular file.
+    file.emplace(path, O_RDONLY | O_NONBLOCK);
+  } catch (const FileError& error) {
+    if (error.ErrorNumber() == ENOENT) return stored;
+    throw;
+  }
+  const struct stat status = file->Status();
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    ThrowFileError("read", path.string());
+  }
+  if (!S_ISREG(status.st_mode)) throw FileError(EINVAL, "read " + path.string() + ": not a file");
+  stored.exists = true;
+  stored.bytes = file->ReadAll();
+  return stored;
+}
+
+void ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
+  const bool is_new = !LinkStatus(path).has_value();
+  ReplaceFileAtomically(path, bytes);
+  // A new file (a backup, a score file) belongs to whoever owns the game directory, so that a
+  // sysop working as root leaves nothing the door's user cannot replace. Only root may give a
+  // file away; for anyone else it stays his own, as a copy he made would.
+  if (is_new) {
+    struct stat owner {};
+    if (::stat(DirectoryOf(path).c_str(), &owner) == 0 &&
+        ::lchown(path.c_str(), owner.st_uid, owner.st_gid) != 0 && errno != EPERM) {
+      ThrowFileError("chown", path.string());
+    }
+  }
+}
+
+std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path&) {
+  return FilesHeld();
+}
+
+std::filesystem::path BackUp(const std::vector<const StoredFile*>& files,
+                             const std::filesystem::path& directory, Clock& clock) {
+  const std::filesystem::path backup = MakeBackupDirectory(directory, clock);
+  try {
+    for (const StoredFile* file : files) {
+      ReplaceFile(backup / file->path.filename(), file->bytes);
+    }
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove_all(backup, ignored);
+    std::filesystem::remove(backup.parent_path(), ignored);  // only when nothing else is in it
+    throw;
+  }
+  return backup;
+}
+
+}  // namespace dustmarrow::admin

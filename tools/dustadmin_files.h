@@ -1,0 +1,64 @@
+// How dustadmin reaches the files of a game directory. Files are read whole and read-only, so that
+// looking at a game never creates or changes a file; every write goes through ReplaceFile, so
+// that a program reading the file at the same moment, or a crash, finds it either as it was or
+// as it is meant to be, never half written.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/clock.h"
+
+namespace dustmarrow::admin {
+
+// A file of the game as it lies on disk. A missing file reads as empty, as the programs create
+// the player and mail files empty when they find none.
+struct StoredFile {
+  std::filesystem::path path;
+  bool exists = false;
+  std::string bytes;
+
+  // The records the programs see in it, and record n (from 1) as they read it: its stored bytes,
+  // a short last record cut where the file ends (the record decoders read the rest as zero).
+  std::int64_t Count(std::size_t record_length) const;
+  std::string_view Record(std::int64_t n, std::size_t record_length) const;
+};
+
+// Throws FileError when the file exists but cannot be read.
+StoredFile ReadStored(const std::filesystem::path& path);
+
+// The one way dustadmin writes a file: ReplaceFileAtomically of the file layer, the replace the
+// nightly run packs its files with. The bytes go to a fresh file beside the old one, which is
+// flushed, given the old one's owner, group and mode, and renamed over it; a reader finds the old
+// file or the new, whole. A new file is given to the owner of the game directory where the
+// system allows it. Throws FileError, leaving the file as it was.
+void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+
+// While a command reads, decides and writes, no visit to the door and no nightly run may change
+// the files under it. The locks of the several-nodes work (issue 15) go here and nowhere else;
+// until they exist nothing else holds the files, and HoldGameFiles always succeeds at once.
+class FilesHeld {
+ public:
+  FilesHeld() = default;
+  FilesHeld(const FilesHeld&) = delete;
+  FilesHeld& operator=(const FilesHeld&) = delete;
+  FilesHeld(FilesHeld&&) = default;
+  FilesHeld& operator=(FilesHeld&&) = default;
+};
+
+// Waits briefly for the files; nothing when they stayed busy (the command then refuses with
+// kBusy and writes nothing).
+std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory);
+
+// Copies of `files` in a fresh directory under `backup/` of the game directory, named after the
+// moment (backup/2026-12-24-203005, with -2, -3 ... when that name is taken), kept by a command
+// before it changes them. All of them, or none: when one cannot be written, the new directory
+// goes again and FileError is thrown. Gives the directory made.
+std::filesystem::path BackUp(const std::vector<const StoredFile*>& files,
+                             const std::filesystem::path& directory, Clock& clock);
+
+}  // namespace dustmarrow::admin
