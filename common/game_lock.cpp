@@ -1,90 +1,78 @@
 #include "common/game_lock.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "common/errors.h"
 
 namespace dustmarrow {
 namespace {
 
-constexpr off_t kGameOpenByte = 0;
-constexpr off_t kWriteByte = 1;
-constexpr off_t kWaitingByte = 2;
+constexpr std::int64_t kGameOpenByte = 0;
+constexpr std::int64_t kWriteByte = 1;
+constexpr std::int64_t kWaitingByte = 2;
 // The on-line bytes lie past a gap, so that a lock of the game's own added later finds room.
-constexpr off_t kFirstCowboyByte = 64;
+constexpr std::int64_t kFirstCowboyByte = 64;
 
-off_t CowboyByte(std::int64_t n) {
-  return kFirstCowboyByte + static_cast<off_t>(n);
-}
-
-struct flock OneByte(short type, off_t start) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = 1;
-  lock.l_pid = 0;  // open-file-description locks require it
-  return lock;
+std::int64_t CowboyByte(std::int64_t n) {
+  return kFirstCowboyByte + n;
 }
 
 }  // namespace
 
-GameLock::GameLock(const std::filesystem::path& directory) : path_(directory / kLockFile) {
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) ThrowFileError("open", path_.string());
-}
-
-GameLock::~GameLock() {
-  // Closing the descriptor drops every lock taken through it.
-  if (fd_ >= 0) ::close(fd_);
-}
+GameLock::GameLock(const std::filesystem::path& directory)
+    : file_(directory / kLockFile, O_RDWR | O_CREAT) {}
 
 #ifdef DUSTMARROW_WITHOUT_LOCKS
 // The door built without locking, for the benchmark that measures what the locking costs a
-// caller: every lock is granted at once and no system call is made.
-bool GameLock::TryLock(short, off_t, int) const {
+// caller: every lock is granted at once and no call is made.
+bool GameLock::TryLock(std::int64_t, File::LockKind) {
   return true;
 }
-void GameLock::Unlock(off_t) const {}
-bool GameLock::Held(off_t) const {
+void GameLock::Unlock(std::int64_t) {}
+bool GameLock::Held(std::int64_t) const {
   return false;
 }
+void GameLock::LockWrites() {}
+void GameLock::UnlockWrites() {}
 #else
-bool GameLock::TryLock(short type, off_t start, int command) const {
-  for (;;) {
-    struct flock lock = OneByte(type, start);
-    if (::fcntl(fd_, command, &lock) == 0) return true;
-    if (errno == EINTR) continue;
-    if (command == F_OFD_SETLK && (errno == EAGAIN || errno == EACCES)) return false;
-    ThrowFileError("lock", path_.string());
-  }
+bool GameLock::TryLock(std::int64_t byte, File::LockKind kind) {
+  return file_.TryLockRange(byte, 1, kind);
 }
 
-void GameLock::Unlock(off_t start) const {
-  struct flock lock = OneByte(F_UNLCK, start);
-  while (::fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
-    if (errno != EINTR) ThrowFileError("unlock", path_.string());
-  }
+void GameLock::Unlock(std::int64_t byte) {
+  file_.UnlockRange(byte, 1);
 }
 
-bool GameLock::Held(off_t start) const {
-  struct flock lock = OneByte(F_WRLCK, start);
-  while (::fcntl(fd_, F_OFD_GETLK, &lock) != 0) {
-    if (errno != EINTR) ThrowFileError("lock", path_.string());
+bool GameLock::Held(std::int64_t byte) const {
+  return file_.RangeLockedElsewhere(byte, 1, File::LockKind::kExclusive);
+}
+
+void GameLock::LockWrites() {
+  if (write_depth_ > 0) {
+    ++write_depth_;
+    return;
   }
-  return lock.l_type != F_UNLCK;
+  file_.LockRange(kWriteByte, 1, File::LockKind::kExclusive);
+  write_depth_ = 1;
+}
+
+void GameLock::UnlockWrites() {
+  if (write_depth_ == 0 || --write_depth_ > 0) return;
+  // Sections end in destructors, also on the way out of a failed write: an unlock that fails is
+  // left to the close of the lock file, which drops it all the same.
+  try {
+    file_.UnlockRange(kWriteByte, 1);
+  } catch (const FileError&) {
+  }
 }
 #endif
 
 bool GameLock::TryOpenShared() {
-  return TryLock(F_RDLCK, kGameOpenByte, F_OFD_SETLK);
+  return TryLock(kGameOpenByte, File::LockKind::kShared);
 }
 
 bool GameLock::TryOpenExclusive() {
-  return TryLock(F_WRLCK, kGameOpenByte, F_OFD_SETLK);
+  return TryLock(kGameOpenByte, File::LockKind::kExclusive);
 }
 
 void GameLock::CloseGame() {
@@ -92,38 +80,15 @@ void GameLock::CloseGame() {
 }
 
 bool GameLock::TryQueueExclusive() {
-  return TryLock(F_WRLCK, kWaitingByte, F_OFD_SETLK);
+  return TryLock(kWaitingByte, File::LockKind::kExclusive);
 }
 
 bool GameLock::ExclusiveQueued() const {
   return Held(kWaitingByte);
 }
 
-void GameLock::LockWrites() {
-  if (write_depth_++ > 0) return;
-  try {
-    TryLock(F_WRLCK, kWriteByte, F_OFD_SETLKW);
-  } catch (...) {
-    write_depth_ = 0;
-    throw;
-  }
-}
-
-void GameLock::UnlockWrites() {
-  if (write_depth_ == 0 || --write_depth_ > 0) return;
-  // Called from destructors on the way out of a failed write: the descriptor is still open, and
-  // an unlock that fails is dropped with it when it closes.
-  struct flock lock = OneByte(F_UNLCK, kWriteByte);
-#ifndef DUSTMARROW_WITHOUT_LOCKS
-  while (::fcntl(fd_, F_OFD_SETLK, &lock) != 0 && errno == EINTR) {
-  }
-#else
-  (void)lock;
-#endif
-}
-
 bool GameLock::TryClaimCowboy(std::int64_t n) {
-  return TryLock(F_WRLCK, CowboyByte(n), F_OFD_SETLK);
+  return TryLock(CowboyByte(n), File::LockKind::kExclusive);
 }
 
 void GameLock::ReleaseCowboy(std::int64_t n) {

@@ -19,12 +19,15 @@
 //   record meanwhile.
 //
 // These are advisory locks of the operating system: they hold between programs that take them,
-// on local file systems. Every failure of the operating system throws FileError.
+// on local file systems. The calls go through the file layer (common/file_system.h); every
+// failure of the operating system throws FileError.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+
+#include "common/file_system.h"
 
 namespace dustmarrow {
 
@@ -34,7 +37,6 @@ class GameLock {
  public:
   // Opens (creating it when missing) the lock file of the game in `directory`.
   explicit GameLock(const std::filesystem::path& directory);
-  ~GameLock();
   GameLock(const GameLock&) = delete;
   GameLock& operator=(const GameLock&) = delete;
 
@@ -72,13 +74,12 @@ class GameLock {
   bool CowboyInTown(std::int64_t n) const;
 
  private:
-  bool TryLock(short type, off_t start, int command) const;
-  void Unlock(off_t start) const;
-  // Another open file description holds the byte at `start`.
-  bool Held(off_t start) const;
+  bool TryLock(std::int64_t byte, File::LockKind kind);
+  void Unlock(std::int64_t byte);
+  // Another open file description holds the byte.
+  bool Held(std::int64_t byte) const;
 
-  std::filesystem::path path_;
-  int fd_ = -1;
+  File file_;  // closing it drops every lock taken through it
   int write_depth_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "game/logon.h"
 #include "game/post_office.h"
 #include "game/sequence.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/scripted_random.h"
 
@@ -292,6 +293,21 @@ TEST_F(SharingTest, ALetterWhoseRecordWasTakenMeanwhileGoesToTheNextOne) {
   ASSERT_EQ(letters.size(), 2u);
   EXPECT_EQ(letters[0].FromFirst.substr(0, 5), "Other");
   EXPECT_EQ(letters[1].Line1.substr(0, 5), "Howdy");
+}
+
+// A lock that cannot be taken is a failure of the file like any other: the visit ends in the error
+// trap, and nothing is written without the lock.
+TEST_F(SharingTest, ALockFileThatFailsEndsTheVisitInTheErrorTrap) {
+  ASSERT_TRUE(StartRemote(h, 1));
+  const std::string players = h.dir.Read(kPlayerFile);
+  h.visit->CurrentPlayer.Gold = 1;
+  testing::FileFaults faults;
+  faults.On(FileCall::kLock, kLockFile, {testing::FileFaults::Fail(EIO)}, true);
+  EXPECT_FALSE(h.Play([](Visit& v) { v.ExitToBBS(); }));
+  EXPECT_EQ(h.status, 1);
+  EXPECT_EQ(h.dir.Read(kPlayerFile), players);
+  EXPECT_NE(h.dir.Read("dustm.err").find("Dustmarrow ERROR"), std::string::npos);
+  EXPECT_NE(h.CallerText().find("Please notify SYSOP"), std::string::npos) << h.CallerText();
 }
 
 }  // namespace
