@@ -19,8 +19,10 @@ std::int64_t CowboyByte(std::int64_t n) {
 
 }  // namespace
 
+// A lock file that is a symbolic link is refused: taking the game's locks must not create a file
+// anywhere but in the game directory.
 GameLock::GameLock(const std::filesystem::path& directory)
-    : file_(directory / kLockFile, O_RDWR | O_CREAT) {}
+    : file_(directory / kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW) {}
 
 #ifdef DUSTMARROW_WITHOUT_LOCKS
 // The door built without locking, for the benchmark that measures what the locking costs a

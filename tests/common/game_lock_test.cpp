@@ -142,6 +142,11 @@ TEST(GameLock, WriteSectionsNestAndKeepOthersOutUntilTheOutermostEnds) {
 TEST(GameLock, ALockFileThatCannotBeOpenedIsAFileError) {
   TempDir dir;
   EXPECT_THROW(GameLock(dir / "missing-directory"), FileError);
+  // Nor is a link followed to make a file elsewhere.
+  TempDir elsewhere;
+  std::filesystem::create_symlink(elsewhere / "made", dir / kLockFile);
+  EXPECT_THROW(GameLock{dir.Path()}, FileError);
+  EXPECT_FALSE(elsewhere.Exists("made"));
 }
 
 }  // namespace

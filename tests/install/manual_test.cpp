@@ -95,5 +95,22 @@ TEST(ManualPages, ListEveryOptionOfTheDoor) {
   }
 }
 
+// The nightly run's options, the same way.
+TEST(ManualPages, ListEveryOptionOfTheNightlyRun) {
+  const ProgramResult help = RunProgram(testing::BuiltProgram("dustmaint"), {"--help"});
+  ASSERT_EQ(help.status, 0) << help.err;
+  const std::string readme = testing::ReadFileBytes(SourceDirectory() / "README.md");
+  std::string page = testing::ReadFileBytes(SourceDirectory() / "man" / "dustmaint.6");
+  for (std::size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at)) {
+    page.erase(at, 1);
+  }
+  for (const char* option : {"--wait", "--help"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option << " in --help";
+    EXPECT_NE(readme.find(std::string("`") + option), std::string::npos)
+        << option << " in the README";
+    EXPECT_NE(page.find(option), std::string::npos) << option << " in the manual page";
+  }
+}
+
 }  // namespace
 }  // namespace dustmarrow
