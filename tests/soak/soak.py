@@ -42,6 +42,7 @@ MAIL_LENGTH = 540
 PLACES = 15
 CALLERS = 16
 SEEDED = 12
+GUN_COST = 10
 
 COMMAND = b" Command? "
 PRESS_ENTER = b"Press [ENTER] to continue..."
@@ -263,7 +264,7 @@ class Node(threading.Thread):
                 door.expect(PRESS_ENTER)
                 door.send("")
                 door.finish()
-                time.sleep(0.3)
+                time.sleep(1.5)
                 return
             elif i in (8, 9):
                 log.conflict("sent back after waiting")
@@ -359,6 +360,9 @@ class Node(threading.Thread):
         if i != 0:
             door.expect(PRESS_ENTER)
             door.send("")
+            if i == 1:
+                door.expect(COMMAND)
+                self.buy_gun(door, name)
             return True
         door.send("D")
         door.expect(b"Enter Cowboy NUMBER to Attack? ")
@@ -400,6 +404,22 @@ class Node(threading.Thread):
         door.expect(PRESS_ENTER)
         door.send("")
         return False
+
+    def buy_gun(self, door, name):
+        """The cheapest gun of the shop, when he can pay for it."""
+        door.send("G")
+        door.expect(b"What would you like? ")
+        door.send("1")
+        door.expect(b"]: ")
+        door.send("1")
+        door.expect(b"  You Have")
+        _, gold = door.expect(b" Gold!!")
+        i, _ = door.expect(b"Purchase it? ", b"Enough Credits!!")
+        if i == 0:
+            door.send("Y")
+            self.soak.log.add("bought", name, int(gold), GUN_COST)
+        door.expect(PRESS_ENTER)
+        door.send("")
 
     def write_letter(self, door, name):
         door.send("P")
@@ -447,6 +467,10 @@ class Soak:
                 strength = rng.randint(1, 9)
                 out.write(player_record(first, last, gold, bank, f"Gun {strength}", strength))
                 self.initial[f"{first} {last}"] = (gold, bank)
+        with open(os.path.join(directory, "guns.dat"), "wb") as out:
+            for number, (cost, strength) in enumerate(((GUN_COST, 2), (40, 4), (90, 6)), 1):
+                out.write(f"Six-Shooter {number}".encode().ljust(40, b" ") +
+                          struct.pack("<ii", cost, strength))
         with open(os.path.join(directory, "OPEN1.ASC"), "w") as out:
             out.write("The plain picture\r\n")
         self.maint_status = None
@@ -529,6 +553,11 @@ def replay(soak):
                 cowboys[winner]["gold"] += cowboys[loser]["gold"]
                 cowboys[loser]["gold"] = 15
             notices[opponent] = notices.get(opponent, 0) + 1
+        elif kind == "bought":
+            _, _, gold, cost = event
+            check("gun shop", name, "gold", gold)
+            if name in cowboys:
+                cowboys[name]["gold"] -= cost
         elif kind == "sent":
             _, _, addressee, mark = event
             letters[mark] = {"to": addressee, "delivered": 0}
