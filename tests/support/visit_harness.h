@@ -53,6 +53,7 @@ class VisitHarness {
   // Creates the visit and runs start-up; false when the visit ended during start-up.
   bool Start(const std::string& command_line) {
     visit = std::make_unique<Visit>(platform, dir.Path());
+    visit->CharsetOption = charset;
     return Play([&](Visit& v) { started = v.StartUp(command_line); }) && started;
   }
 
@@ -66,6 +67,20 @@ class VisitHarness {
       status = over.status;
       return false;
     }
+  }
+
+  // Cowboy 1, John Smith with 100 gold, written to the player file and logged on; his working
+  // copy then holds 250, a gain of this visit that only a save puts in the file, so that every
+  // way out shows whether it saved him.
+  void LogOnWithUnsavedGold() {
+    PlayerRecord record;
+    record.LastOn = "01-01-1980";
+    record.UserFirst = "John";
+    record.UserLast = "Smith";
+    record.Gold = 100;
+    visit->Players->WritePlayer(1, record);
+    visit->LoadCurrent(record, 1);
+    visit->CurrentPlayer.Gold = 250;
   }
 
   // Everything the caller received, and the same with the escape sequences taken out.
@@ -89,6 +104,7 @@ class VisitHarness {
   TempDir dir;
   FakePlatform platform;
   std::unique_ptr<Visit> visit;
+  Charset charset = Charset::kCp437;  // the --charset the visit is started with
   std::optional<int> status;
   bool started = false;
 };
