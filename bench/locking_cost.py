@@ -118,6 +118,42 @@ def summary(values):
     return statistics.median(ordered), ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))]
 
 
+def measure(doors, times, args, round_):
+    """Half of each count of samples, alternating between the two doors."""
+    def in_turn(i):
+        # Each pair of samples in the other order the next time, so that neither door always
+        # goes first.
+        kinds = list(doors.items())
+        return kinds if (i + round_) % 2 == 0 else kinds[::-1]
+
+    for i in range(args.logons // 2):
+        for kind, door in in_turn(i):
+            door.start()
+            times[kind]["logon"].append(door.timed(b"\r", COMMAND))
+            door.stop()
+
+    for door in doors.values():
+        door.start()
+        door.send(b"\r")
+        door.wait_for(COMMAND)
+    for i in range(args.keys // 2):
+        for kind, door in in_turn(i):
+            times[kind]["echo"].append(door.timed(b"a", b"a"))
+            if i % 200 == 199:  # a line of 200 keys is the command "A", which does nothing
+                door.send(b"\r")
+                door.wait_for(COMMAND)
+    for door in doors.values():
+        door.send(b"\rS\r")
+        door.wait_for(BANK_PROMPT)
+    for i in range(args.deposits // 2):
+        for kind, door in in_turn(i):
+            door.send(b"1\r")
+            door.wait_for(b"Deposit how much gold: ")
+            times[kind]["deposit"].append(door.timed(b"1\r", BANK_PROMPT))
+    for door in doors.values():
+        door.stop()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--locked", required=True)
@@ -130,37 +166,17 @@ def main():
         if not os.path.exists(program):
             raise SystemExit(f"{program} is missing")
 
+    programs = {"locked": os.path.abspath(args.locked), "unlocked": os.path.abspath(args.unlocked)}
+    times = {kind: {"echo": [], "deposit": [], "logon": []} for kind in programs}
     with tempfile.TemporaryDirectory() as work:
-        doors = {"locked": Door(os.path.abspath(args.locked), work, "locked"),
-                 "unlocked": Door(os.path.abspath(args.unlocked), work, "unlocked")}
-        times = {kind: {"echo": [], "deposit": [], "logon": []} for kind in doors}
-
-        for _ in range(args.logons):
-            for kind, door in doors.items():
-                door.start()
-                times[kind]["logon"].append(door.timed(b"\r", COMMAND))
-                door.stop()
-
-        for door in doors.values():
-            door.start()
-            door.send(b"\r")
-            door.wait_for(COMMAND)
-        for i in range(args.keys):
-            for kind, door in doors.items():
-                times[kind]["echo"].append(door.timed(b"a", b"a"))
-                if i % 200 == 199:  # a line of 200 keys is the command "A", which does nothing
-                    door.send(b"\r")
-                    door.wait_for(COMMAND)
-        for door in doors.values():
-            door.send(b"\rS\r")
-            door.wait_for(BANK_PROMPT)
-        for _ in range(args.deposits):
-            for kind, door in doors.items():
-                door.send(b"1\r")
-                door.wait_for(b"Deposit how much gold: ")
-                times[kind]["deposit"].append(door.timed(b"1\r", BANK_PROMPT))
-        for door in doors.values():
-            door.stop()
+        slots = [Door(programs["locked"], work, "a"), Door(programs["unlocked"], work, "b")]
+        # Two rounds, the programs changing places between them: a line or a directory that
+        # happens to be quicker serves both programs alike.
+        for round_ in range(2):
+            kinds = ["locked", "unlocked"] if round_ == 0 else ["unlocked", "locked"]
+            for slot, kind in zip(slots, kinds):
+                slot.program = programs[kind]
+            measure(dict(zip(kinds, slots)), times, args, round_)
 
     def ms(value):
         return f"{value * 1000:.3f} ms"
