@@ -82,8 +82,8 @@ bool Parser::LineOption(const std::string& name, DoorOptions::Line line) {
 
 bool Parser::Option(const std::string& name, std::size_t& i, std::optional<std::string> attached) {
   DoorOptions& options = result_.command.options;
-  static const std::set<std::string> kWithValue = {"--drop-type", "--socket", "--connect", "--bbs",
-                                                   "--node"};
+  static const std::set<std::string> kWithValue = {"--drop-type", "--socket", "--connect",
+                                                   "--bbs",       "--node",   "--charset"};
   if (kWithValue.count(name) == 0 && attached) return Refuse(name + " takes no value");
   if (!seen_.insert(name).second) return Refuse(name + " is given twice");
 
@@ -158,6 +158,12 @@ bool Parser::Option(const std::string& name, std::size_t& i, std::optional<std::
       return Refuse("--bbs needs the board's name");
     }
     options.bbs_name = std::string(Trim(*value));
+    return true;
+  }
+  if (name == "--charset") {
+    const std::optional<Charset> charset = CharsetNamed(*value);
+    if (!charset) return Refuse("--charset " + *value + ": not cp437, utf8 or auto");
+    options.charset = *charset;
     return true;
   }
   // --node
@@ -269,6 +275,8 @@ std::string UsageText() {
          "  --alias            the caller's handle keys the player file\n"
          "  --real-name        the caller's real name keys it (default: the handle where the\n"
          "                     file gives one, else the real name)\n"
+         "  --charset SET      the caller's terminal: cp437 (default) as a BBS terminal shows it,\n"
+         "                     utf8, or auto (the door asks the terminal before the title)\n"
          "  --verbose          the drop file's lines as read and what was chosen from them, on\n"
          "                     standard error and in dustm.err\n"
          "  -h, --help         this text\n"

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/charset_line.h"
 #include "platform/descriptor_probe.h"
 #include "platform/platform.h"
 
@@ -41,6 +42,7 @@ struct DoorOptions {
   std::optional<int> node;
   NameKey name_key = NameKey::kFromFile;
   bool verbose = false;
+  Charset charset = Charset::kCp437;  // --charset: the remote caller's terminal
 };
 
 // Everything start-up takes from the board's files, in the visit values' own terms.

@@ -1,8 +1,6 @@
 #include "door/keys.h"
 
-#include <map>
-
-#include "platform/cp437.h"
+#include "common/cp437.h"
 
 namespace dustmarrow {
 namespace {
@@ -54,41 +52,23 @@ KeyEvent FromSs3(const std::string& parameters, char final) {
   return Ignored();
 }
 
-// The length of the UTF-8 character a byte begins; 0 for a byte that begins none.
-std::size_t CharacterLength(unsigned char byte) {
-  if (byte >= 0xC2 && byte <= 0xDF) return 2;
-  if (byte >= 0xE0 && byte <= 0xEF) return 3;
-  if (byte >= 0xF0 && byte <= 0xF4) return 4;
-  return 0;
-}
-
-bool IsContinuation(unsigned char byte) {
-  return byte >= 0x80 && byte <= 0xBF;
-}
-
-// A UTF-8 character as code page 437 writes it. Only the upper half is looked up: the glyphs of
-// the lower half stand for control characters, which no key should type.
-std::optional<unsigned char> FromUtf8(const std::string& character) {
-  static const std::map<std::string, unsigned char> kBytes = [] {
-    std::map<std::string, unsigned char> bytes;
-    for (int byte = 128; byte < 256; ++byte) {
-      bytes.emplace(Cp437ToUtf8()[byte], static_cast<unsigned char>(byte));
-    }
-    return bytes;
-  }();
-  const auto found = kBytes.find(character);
-  if (found == kBytes.end()) return std::nullopt;
-  return found->second;
-}
-
 }  // namespace
 
 void KeyDecoder::AddToCharacter(unsigned char byte) {
-  character_ += static_cast<char>(byte);
-  if (character_.size() < character_length_) return;
-  const std::optional<unsigned char> converted = FromUtf8(character_);
-  events_.push_back(converted ? Character(*converted) : Ignored());
-  character_.clear();
+  for (const Utf8Decoder::Piece& piece : character_.Add(byte)) {
+    if (piece.malformed) {
+      // A character broken off, or bytes of one whose start was lost, count for nothing.
+      events_.push_back(Ignored());
+    } else if (piece.code_point < 0x80) {
+      // The byte that broke a character off starts afresh.
+      AddOutsideCharacter(static_cast<unsigned char>(piece.code_point));
+    } else {
+      // Only the upper half has typed characters: the glyphs of the lower half stand for control
+      // characters, which no key should type.
+      const std::optional<unsigned char> converted = Cp437FromUnicode(piece.code_point);
+      events_.push_back(converted ? Character(*converted) : Ignored());
+    }
+  }
 }
 
 void KeyDecoder::Finish(const KeyEvent& event) {
@@ -97,12 +77,11 @@ void KeyDecoder::Finish(const KeyEvent& event) {
 }
 
 void KeyDecoder::Add(unsigned char byte) {
-  if (!character_.empty()) {
-    if (IsContinuation(byte)) return AddToCharacter(byte);
-    // A character broken off counts for nothing; the byte starts afresh.
-    events_.push_back(Ignored());
-    character_.clear();
-  }
+  if (character_.Pending() || (sequence_.empty() && byte >= 0x80)) return AddToCharacter(byte);
+  AddOutsideCharacter(byte);
+}
+
+void KeyDecoder::AddOutsideCharacter(unsigned char byte) {
   if (byte == kEscape) {
     // An ESC always starts a sequence of its own. One already waiting was the ESC key when it
     // was alone, or a sequence broken off.
@@ -112,16 +91,7 @@ void KeyDecoder::Add(unsigned char byte) {
     return;
   }
   if (sequence_.empty()) {
-    if (byte < 0x80) {
-      events_.push_back(Character(byte));
-      return;
-    }
-    character_length_ = CharacterLength(byte);
-    if (character_length_ == 0) {
-      events_.push_back(Ignored());  // the rest of a character whose start was lost
-      return;
-    }
-    character_.assign(1, static_cast<char>(byte));
+    events_.push_back(Character(byte));
     return;
   }
   sequence_ += static_cast<char>(byte);
@@ -155,9 +125,9 @@ void KeyDecoder::Decode() {
 
 void KeyDecoder::Timeout(int elapsed_ms) {
   if (elapsed_ms < kEscapeTimeoutMs) return;
-  if (!character_.empty()) {
+  if (character_.Pending()) {
     events_.push_back(Ignored());
-    character_.clear();
+    character_.Reset();
   }
   if (sequence_.empty()) return;
   Finish(sequence_.size() == 1 ? Character(kEscape) : Ignored());

@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "common/cp437.h"
+
 namespace dustmarrow {
 
 enum class SysopKey { kAltD, kF2, kF7, kF10, kUp, kDown };
@@ -40,17 +42,17 @@ class KeyDecoder {
   // (a lone ESC becomes the ESC key; a broken sequence is ignored).
   void Timeout(int elapsed_ms);
   // True while bytes wait for the rest of a sequence.
-  bool Pending() const { return !sequence_.empty() || !character_.empty(); }
+  bool Pending() const { return !sequence_.empty() || character_.Pending(); }
   std::optional<KeyEvent> Next();
 
  private:
   void Finish(const KeyEvent& event);
   void Decode();
   void AddToCharacter(unsigned char byte);
+  void AddOutsideCharacter(unsigned char byte);
 
   std::string sequence_;   // an escape sequence being read, ESC included
-  std::string character_;  // a UTF-8 character being read
-  std::size_t character_length_ = 0;
+  Utf8Decoder character_;  // a UTF-8 character being read
   std::deque<KeyEvent> events_;
 };
 

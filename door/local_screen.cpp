@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "common/cp437.h"
 
 namespace dustmarrow {
 namespace {
@@ -296,17 +296,10 @@ void LocalScreen::ShowCursor(bool visible) {
 }
 
 void LocalScreen::WriteAnsiLine(std::string_view line) {
+  // The picture's escape sequences and the controls a screen obeys go through for the terminal to
+  // act on, every other byte as its glyph: the same bytes a caller on a UTF-8 terminal gets.
   std::string bytes;
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    // The picture's escape sequences and control characters go through for the terminal to act
-    // on; only the code page 437 characters above 127 need turning into UTF-8.
-    if (byte >= 128) {
-      bytes += Cp437ToUtf8()[byte];
-    } else {
-      bytes += c;
-    }
-  }
+  AppendUtf8Text(line, bytes);
   bytes += "\r\n";
   Emit(bytes);
   MoveToNextRow();

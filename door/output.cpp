@@ -81,6 +81,8 @@ void Visit::MorePrompt() {
 void Visit::ClearScreen() {
   PollKeyboard();
   AnsiPrefix = ColourTable.Clear;
+  // A UTF-8 terminal clears on ESC [2J without homing the cursor, as a BBS terminal does.
+  if (CallerCharset == Charset::kUtf8 && !AnsiPrefix.empty()) AnsiPrefix += "\x1b[H";
   Local.Print(OutText);
   CarrierCheck();
   if (!LocalMode) SendToCaller(AnsiPrefix + OutText);

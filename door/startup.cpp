@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "door/charset_probe.h"
 #include "door/door_program.h"
 #include "door/visit.h"
 
@@ -102,6 +103,7 @@ bool Visit::StartUp(const DoorStart& start) {
   LocalErase = "\x1d\x20\x1d";
   RemoteErase = "\x08\x20\x08";
   sysop_keys_armed_ = true;
+  SettleCharset();
   VisitStart = SecondsOfDay();
   VisitEnd = VisitStart + ReadNumber(MinutesLeft) * 60 - 60;
   return true;
@@ -170,6 +172,45 @@ void Visit::OpenCaller(const DoorInfo& info) {
   }
 }
 
+void Visit::SettleCharset() {
+  if (LocalMode || !Port) return;
+  Charset charset = CharsetOption;
+  // A plain-text caller gets no escape sequence at all, so his terminal is never asked: he has
+  // code page 437, as always.
+  const bool asked = charset == Charset::kAuto && !ColourTable.Clear.empty();
+  std::string unread;
+  if (charset == Charset::kAuto) charset = asked ? ProbeCharset(unread) : Charset::kCp437;
+  CallerCharset = charset;
+  if (CharsetOption != Charset::kCp437)
+    CharsetShown = charset == Charset::kUtf8 ? "UTF-8" : "CP437";
+  // Code page 437 as asked for needs nothing between the game and the line.
+  if (charset == Charset::kCp437 && !asked) return;
+  Port = std::make_unique<CharsetLine>(std::move(Port), charset, asked, std::move(unread));
+}
+
+Charset Visit::ProbeCharset(std::string& unread) {
+  CharsetProbe probe;
+  Port->Send(CharsetProbe::Question());
+  const std::int64_t deadline = platform_.MonotonicMillis() + CharsetProbe::kAnswerMillis;
+  while (!probe.Answered()) {
+    // Looked at before every byte too: a line that never stops bringing garbage still ends it.
+    const std::int64_t left = deadline - platform_.MonotonicMillis();
+    if (left <= 0) break;
+    if (const std::optional<unsigned char> byte = Port->Receive()) {
+      probe.Add(*byte);
+      continue;
+    }
+    // A waiting loop like any other: the carrier and the signals are watched, and the sysop's
+    // keys taken, so the wait never spins on them.
+    CarrierCheck();
+    PollKeyboard();
+    platform_.Wait(static_cast<int>(left));
+  }
+  Port->Send(probe.Cleanup());
+  unread = probe.TakeUnread();
+  return probe.Verdict();
+}
+
 void Visit::Trapped(const std::function<void()>& steps) {
   try {
     steps();
@@ -195,6 +236,7 @@ int RunDoor(Platform& platform, const DoorStart& start, const std::filesystem::p
             const std::function<void(Visit&)>& game_sequence) {
   int status = 0;
   Visit visit(platform, game_directory);
+  visit.CharsetOption = start.options.charset;
   try {
     visit.Trapped([&] {
       if (visit.StartUp(start)) {

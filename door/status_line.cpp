@@ -1,5 +1,6 @@
 // The sysop's two status rows at the foot of the local screen: the caller, the door's title, the
 // speed and the minutes left on row 24, the legend of the sysop's keys on row 25.
+#include <algorithm>
 #include <string>
 
 #include "door/visit.h"
@@ -12,6 +13,9 @@ namespace {
 // status row and all, up into the print window: it loses its leading blank first, then whatever
 // still does not fit.
 constexpr std::size_t kMinutesFieldWidth = 5;
+// The caller's character set, when the sysop asked for other than code page 437, between the
+// speed (a modem speed takes columns 60 to 65) and the minutes.
+constexpr int kCharsetColumn = 69;
 
 constexpr char kFormFeed = 12;
 
@@ -46,6 +50,13 @@ void Visit::StatusLine() {
   Local.Print(title);
   Local.TabTo(60);
   Local.Print("(" + SpeedText + ")");
+  // After a speed longer than the modem speeds it moves right, and it is left out rather than
+  // pushed into the minutes.
+  const int charset_column = std::max(kCharsetColumn, Local.Column() + 1);
+  if (!CharsetShown.empty() && charset_column + static_cast<int>(CharsetShown.size()) < 76) {
+    Local.TabTo(charset_column);
+    Local.Print(CharsetShown);
+  }
   Local.TabTo(76);
   const std::string field = MinutesField(minutes);
   Local.Print(field.size() < kMinutesFieldWidth ? field + " " : field);
@@ -69,7 +80,15 @@ void Visit::StatusLine() {
   }
   Local.SetWindow(1, 23);
 
-  SendText(14);
+  if (CallerCharset == Charset::kUtf8) {
+    // A UTF-8 terminal may take the form feed for a line feed; the clear sequence has cleared and
+    // homed it already. The sysop's screen still clears on it.
+    OutText.clear();
+    SendText(14);
+    Local.Print(std::string(1, kFormFeed));
+  } else {
+    SendText(14);
+  }
   OutText.clear();
   SendLine();
   Local.Locate(1, 1);

@@ -22,6 +22,7 @@
 #include "common/numbers.h"
 #include "common/player.h"
 #include "door/caller_keys.h"
+#include "door/charset_line.h"
 #include "door/keys.h"
 #include "door/local_screen.h"
 #include "platform/platform.h"
@@ -83,6 +84,14 @@ class Visit {
   std::optional<PlayerFile> Players;
   std::optional<RecordFile> Mail;
   std::unique_ptr<CallerLine> Port;
+
+  // ---- The caller's character set ----
+  // As the sysop asked for it; start-up settles it for a remote caller before the title screen.
+  Charset CharsetOption = Charset::kCp437;
+  // What the caller's line carries: kCp437, the bytes as the game writes them, or kUtf8.
+  Charset CallerCharset = Charset::kCp437;
+  // The status row's word for it when the sysop asked for other than code page 437.
+  std::string CharsetShown;
 
   const std::filesystem::path& GameDirectory() const { return directory_; }
   // A file of the game directory.
@@ -195,6 +204,8 @@ class Visit {
   [[noreturn]] void CloseAndEnd(int status);
   void TakeDoorInfo(const DoorInfo& info);
   void OpenCaller(const DoorInfo& info);
+  void SettleCharset();
+  Charset ProbeCharset(std::string& unread);
   void WaitForInput();
 
   // The output layer.

@@ -5,7 +5,7 @@
 #include <climits>
 #include <map>
 
-#include "platform/cp437.h"
+#include "common/cp437.h"
 
 namespace dustmarrow {
 namespace {

@@ -92,6 +92,24 @@ TEST(CommandLine, TheOptionsOfTodaysBoards) {
   EXPECT_EQ(local.options.bbs_name, "Home");
 }
 
+TEST(CommandLine, TheCallersCharset) {
+  struct {
+    Arguments arguments;
+    Charset charset;
+  } const kCases[] = {
+      {{"door.inf"}, Charset::kCp437},
+      {{"--charset", "cp437", "door.inf"}, Charset::kCp437},
+      {{"--charset", "utf8", "door.inf"}, Charset::kUtf8},
+      {{"DOOR32.SYS", "--charset=auto"}, Charset::kAuto},
+  };
+  for (const auto& c : kCases) {
+    const CommandLine command = Parse(c.arguments);
+    EXPECT_EQ(command.options.charset, c.charset) << c.arguments[0];
+    EXPECT_EQ(command.action, Action::kFile) << c.arguments[0];
+  }
+  EXPECT_NE(UsageText().find("--charset SET"), std::string::npos);
+}
+
 TEST(CommandLine, WhatCannotBeRightIsRefusedInOneLine) {
   struct {
     Arguments arguments;
@@ -121,6 +139,10 @@ TEST(CommandLine, WhatCannotBeRightIsRefusedInOneLine) {
       {{"--stdio=yes", "x"}, "--stdio takes no value"},
       {{"--bbs", " ", "x"}, "--bbs needs the board's name"},
       {{"x", "--node"}, "--node needs a value"},
+      {{"--charset", "latin1", "x"}, "--charset latin1: not cp437, utf8 or auto"},
+      {{"--charset=UTF-8", "x"}, "--charset UTF-8: not cp437, utf8 or auto"},
+      {{"--charset", "utf8", "--charset", "auto", "x"}, "--charset is given twice"},
+      {{"x", "--charset"}, "--charset needs a value"},
   };
   for (const auto& c : kCases) {
     const CommandLineResult result = ParseCommandLine(c.arguments);

@@ -53,6 +53,7 @@ class VisitHarness {
   // Creates the visit and runs start-up; false when the visit ended during start-up.
   bool Start(const std::string& command_line) {
     visit = std::make_unique<Visit>(platform, dir.Path());
+    visit->CharsetOption = charset;
     return Play([&](Visit& v) { started = v.StartUp(command_line); }) && started;
   }
 
@@ -89,6 +90,7 @@ class VisitHarness {
   TempDir dir;
   FakePlatform platform;
   std::unique_ptr<Visit> visit;
+  Charset charset = Charset::kCp437;  // the --charset the visit is started with
   std::optional<int> status;
   bool started = false;
 };

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""What UTF-8 output costs a caller: a long screen sent with --charset utf8 against cp437.
+
+Run:  python3 bench/charset_output.py [--runs 40] [--copies 50]
+                                      [--program build-release/bin/dustmarrow]
+
+The door is started as a board starts it, with a door-information file and a drop file for COM1,
+on a pseudo-terminal whose far end this script holds as the caller's terminal; another
+pseudo-terminal is the sysop's screen, read by a process of its own. The long screen is the
+opening picture: the default OPEN1.ANS (blocks and shading, most of its characters above 127)
+repeated --copies times. Each run waits at the title prompt, then times from the caller's Enter to
+the last byte of the pause after the picture, everything between read as a terminal reads it.
+
+The runs alternate between the two character sets, so that a busy moment of the machine falls on
+both. The last line gives the ratio of the medians, utf8 to cp437; the goal is within 1.10. The
+UTF-8 screen is longer in bytes (a block is three bytes instead of one), and that is counted.
+"""
+import argparse
+import os
+import pty
+import select
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import tty
+
+GOAL = 1.10
+PROMPT = b"[ Enter To Start ] "
+PAUSE = b" to continue..."
+
+
+class Line:
+    """A pseudo-terminal: the master end held here, the slave's path for the program."""
+
+    def __init__(self):
+        self.master, self.slave = pty.openpty()
+        self.path = os.ttyname(self.slave)
+        tty.setraw(self.slave)
+
+    def drain(self):
+        while select.select([self.master], [], [], 0)[0]:
+            if not os.read(self.master, 65536):
+                break
+
+    def close(self):
+        os.close(self.master)
+        os.close(self.slave)
+
+
+def read_until(line, text, timeout):
+    """Reads the line until `text` has arrived; the number of bytes read."""
+    tail = b""
+    count = 0
+    deadline = time.monotonic() + timeout
+    while text not in tail:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([line.master], [], [], left)[0]:
+            raise SystemExit(f"{text!r} never arrived")
+        chunk = os.read(line.master, 65536)
+        count += len(chunk)
+        tail = (tail + chunk)[-len(text) * 2:]
+    return count
+
+
+def game_directory(work, picture):
+    game = os.path.join(work, "game")
+    os.makedirs(game, exist_ok=True)
+    drop = os.path.join(game, "drop-file.txt")
+    fields = [""] * 29
+    fields[0] = "Jesse Calloway"
+    fields[1] = "3"
+    fields[4] = "45"
+    fields[5] = "COLOR"
+    fields[26] = "8"
+    fields[28] = "COM1"
+    with open(drop, "w") as out:
+        out.write("\r\n".join(fields) + "\r\n")
+    info = os.path.join(game, "door-info.txt")
+    with open(info, "w") as out:
+        out.write("\r\n".join(["Bench BBS", "0", "0", drop, "NO"]) + "\r\n")
+    with open(os.path.join(game, "OPEN1.ANS"), "wb") as out:
+        out.write(picture)
+    return game, info
+
+
+def one_run(program, charset, info, game, line, sysop, environment):
+    """Seconds from Enter at the title to the pause after the picture, and the bytes read."""
+    for name in ("player.dat", "mess.dat"):
+        path = os.path.join(game, name)
+        if os.path.exists(path):
+            os.remove(path)
+    null = os.open(os.devnull, os.O_WRONLY)
+    actions = [(os.POSIX_SPAWN_DUP2, sysop.slave, 0), (os.POSIX_SPAWN_DUP2, sysop.slave, 1),
+               (os.POSIX_SPAWN_DUP2, null, 2)]
+    here = os.getcwd()
+    os.chdir(game)
+    try:
+        command = [program, "--charset", charset, info]
+        pid = os.posix_spawn(program, command, environment, file_actions=actions, setsid=True)
+    finally:
+        os.chdir(here)
+        os.close(null)
+    try:
+        read_until(line, PROMPT, 10)
+        line.drain()
+        started = time.perf_counter()
+        os.write(line.master, b"\r")
+        count = read_until(line, PAUSE, 30)
+        return time.perf_counter() - started, count
+    finally:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        line.drain()
+
+
+def summary(values):
+    ordered = sorted(values)
+    p99 = ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))]
+    return statistics.median(ordered), p99
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=40)
+    parser.add_argument("--copies", type=int, default=50)
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    parser.add_argument("--program", default=os.path.join(root, "build-release", "bin",
+                                                          "dustmarrow"))
+    parser.add_argument("--picture", default=os.path.join(root, "data", "OPEN1.ANS"))
+    args = parser.parse_args()
+    program = os.path.abspath(args.program)
+    if not os.path.exists(program):
+        raise SystemExit(f"{args.program} is missing: build it with cmake --preset release && "
+                         "cmake --build --preset release")
+    with open(args.picture, "rb") as source:
+        picture = source.read() * args.copies
+
+    with tempfile.TemporaryDirectory() as work:
+        line, sysop = Line(), Line()
+        game, info = game_directory(work, picture)
+        terminal = subprocess.Popen(["cat"], stdin=sysop.master, stdout=subprocess.DEVNULL)
+        environment = dict(os.environ, TERM="xterm", DUSTMARROW_COM1=line.path)
+        times = {"cp437": [], "utf8": []}
+        sizes = {}
+        for _ in range(args.runs):
+            for charset in ("cp437", "utf8"):
+                seconds, count = one_run(program, charset, info, game, line, sysop, environment)
+                times[charset].append(seconds)
+                sizes[charset] = count
+        terminal.kill()
+        terminal.wait()
+        line.close()
+        sysop.close()
+
+    lines = picture.count(b"\n")
+    for charset in ("cp437", "utf8"):
+        median, p99 = summary(times[charset])
+        print(f"{charset:5}: {lines} picture lines, {sizes[charset]} bytes to the caller, "
+              f"median {median * 1000:.2f} ms, p99 {p99 * 1000:.2f} ms")
+    ratio = summary(times["utf8"])[0] / summary(times["cp437"])[0]
+    verdict = "ok" if ratio <= GOAL else "TOO SLOW"
+    print(f"utf8 / cp437, medians of {args.runs} runs each: {ratio:.3f} "
+          f"(goal within {GOAL:.2f}) {verdict}")
+    return 0 if ratio <= GOAL else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
