@@ -17,6 +17,9 @@ function(dustmarrow_set_options target)
     target_compile_options(${target} PRIVATE -fsanitize=${joined} -fno-omit-frame-pointer
                                              -fno-sanitize-recover=all)
     target_link_options(${target} PRIVATE -fsanitize=${joined})
+    # The standard library's own checks as well: an empty optional read or an index past the end
+    # of a container stops the test run instead of reading whatever lies there.
+    target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
   endif()
 endfunction()
 

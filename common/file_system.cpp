@@ -238,6 +238,13 @@ void File::Sync() {
   }
 }
 
+void File::ChangeOwner(uid_t owner, gid_t group) {
+  if (Retried(FileCall::kChangeOwner, path_,
+              [&](std::size_t) { return ::fchown(fd_, owner, group); }) != 0) {
+    Throw("change the owner of", path_);
+  }
+}
+
 void File::Close() {
   if (fd_ < 0) return;
   const int fd = std::exchange(fd_, -1);

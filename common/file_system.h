@@ -68,6 +68,8 @@ class File {
   void Truncate(std::int64_t length);
   // Flushes what was written to the disk itself.
   void Sync();
+  // Gives the file to `owner` and `group`, as fchown(2) does; only root may give a file away.
+  void ChangeOwner(uid_t owner, gid_t group);
   // Closes now, reporting a failure, which the destructor cannot.
   void Close();
 

@@ -1,7 +1,6 @@
 #include "platform/linux_platform.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -168,30 +167,32 @@ std::unique_ptr<CallerLine> LinuxPlatform::Watched(std::unique_ptr<StreamLine> l
 }
 
 void LinuxPlatform::Wait(int timeout_ms) {
-  struct pollfd watched[2];
+  // A signal noted and not yet taken needs no waiting; one arriving from here on wakes the poll
+  // through the signals' wake descriptor. (Blocking the signals around the look at the flags
+  // would do the same with two more system calls on every pass.)
+  if (SignalFlags::AnyRaised()) {
+    SignalFlags::DrainWake();
+    return;
+  }
+  struct pollfd watched[3];
   nfds_t count = 0;
   // A descriptor that has hung up stays readable for ever; once that has been reported it is
   // left out, and the wait sleeps out its time instead of returning at once again and again.
   const int keys = terminal_ ? terminal_->InputDescriptor() : -1;
+  const nfds_t keys_slot = count;
   if (keys >= 0) watched[count++] = {keys, POLLIN, 0};
   const std::shared_ptr<LineWatch> line = line_.lock();
   const bool line_watched = line && line->descriptor >= 0 && !line->hung_up;
+  const nfds_t line_slot = count;
   if (line_watched) watched[count++] = {line->descriptor, POLLIN, 0};
+  const int wake = SignalFlags::WakeDescriptor();
+  const nfds_t wake_slot = count;
+  if (wake >= 0) watched[count++] = {wake, POLLIN, 0};
 
-  const int millis = timeout_ms > 0 ? timeout_ms : 0;
-  const struct timespec timeout { millis / 1000, static_cast<long>(millis % 1000) * 1000000 };
-  // The watched signals stay blocked from the look at the flags until ppoll sleeps, so that one
-  // arriving in between wakes it instead of being noticed only after the timeout.
-  const sigset_t signals = SignalFlags::Watched();
-  sigset_t previous;
-  ::sigprocmask(SIG_BLOCK, &signals, &previous);
-  const bool ready = !SignalFlags::AnyRaised() && ::ppoll(watched, count, &timeout, &previous) > 0;
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (!ready) return;
-
-  nfds_t slot = 0;
-  if (keys >= 0 && (watched[slot++].revents & kGone) != 0) terminal_->NoteGone();
-  if (line_watched && (watched[slot].revents & kGone) != 0) line->hung_up = true;
+  if (::poll(watched, count, timeout_ms > 0 ? timeout_ms : 0) <= 0) return;
+  if (keys >= 0 && (watched[keys_slot].revents & kGone) != 0) terminal_->NoteGone();
+  if (line_watched && (watched[line_slot].revents & kGone) != 0) line->hung_up = true;
+  if (wake >= 0 && (watched[wake_slot].revents & POLLIN) != 0) SignalFlags::DrainWake();
 }
 
 }  // namespace

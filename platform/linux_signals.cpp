@@ -1,5 +1,9 @@
 #include "platform/linux_signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <iterator>
 
@@ -9,6 +13,10 @@ namespace {
 volatile std::sig_atomic_t g_hang_up = 0;
 volatile std::sig_atomic_t g_terminate = 0;
 volatile std::sig_atomic_t g_resize = 0;
+// A pipe that every handler writes a byte to, so that a wait polling its other end wakes for a
+// signal that arrives just before it sleeps as well as for one that arrives while it sleeps.
+volatile std::sig_atomic_t g_wake_read = -1;
+volatile std::sig_atomic_t g_wake_write = -1;
 
 volatile std::sig_atomic_t& FlagOf(SignalFlag flag) {
   switch (flag) {
@@ -22,14 +30,34 @@ volatile std::sig_atomic_t& FlagOf(SignalFlag flag) {
   return g_resize;
 }
 
+void Wake() {
+  const int saved_errno = errno;
+  const char byte = 0;
+  // A full pipe is readable already; nothing more is needed then.
+  if (g_wake_write >= 0) (void)!::write(g_wake_write, &byte, 1);
+  errno = saved_errno;
+}
+
+// The wake pipe never takes the place of a standard descriptor the door was started without:
+// that would make it look open to whatever asks for it later.
+int AboveStandardIo(int descriptor) {
+  if (descriptor > STDERR_FILENO) return descriptor;
+  const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(descriptor);
+  return moved;
+}
+
 void NoteHangUp(int) {
   g_hang_up = 1;
+  Wake();
 }
 void NoteTerminate(int) {
   g_terminate = 1;
+  Wake();
 }
 void NoteResize(int) {
   g_resize = 1;
+  Wake();
 }
 
 struct Disposition {
@@ -50,6 +78,17 @@ SignalFlags::SignalFlags() {
   g_hang_up = 0;
   g_terminate = 0;
   g_resize = 0;
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+    const int read_end = AboveStandardIo(wake[0]);
+    const int write_end = AboveStandardIo(wake[1]);
+    if (read_end >= 0 && write_end >= 0) {
+      g_wake_read = read_end;
+      g_wake_write = write_end;
+    } else {
+      ::close(read_end >= 0 ? read_end : write_end);
+    }
+  }
   static_assert(std::size(kDispositions) == sizeof previous_ / sizeof previous_[0]);
   for (std::size_t i = 0; i < std::size(kDispositions); ++i) {
     struct sigaction action {};
@@ -64,6 +103,10 @@ SignalFlags::SignalFlags() {
 SignalFlags::~SignalFlags() {
   for (std::size_t i = 0; i < std::size(kDispositions); ++i) {
     sigaction(kDispositions[i].signal_number, &previous_[i], nullptr);
+  }
+  for (volatile std::sig_atomic_t* end : {&g_wake_write, &g_wake_read}) {
+    if (*end >= 0) ::close(*end);
+    *end = -1;
   }
 }
 
@@ -95,6 +138,18 @@ sigset_t SignalFlags::Watched() {
     if (disposition.handler != SIG_IGN) sigaddset(&signals, disposition.signal_number);
   }
   return signals;
+}
+
+int SignalFlags::WakeDescriptor() {
+  return g_wake_read;
+}
+
+void SignalFlags::DrainWake() {
+  if (g_wake_read < 0) return;
+  // The signals that wrote here are noted in the flags; the bytes only woke the wait. Standard
+  // signals do not queue, so one read takes what a few arrivals wrote.
+  char bytes[64];
+  (void)!::read(g_wake_read, bytes, sizeof bytes);
 }
 
 }  // namespace dustmarrow

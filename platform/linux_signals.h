@@ -29,8 +29,14 @@ class SignalFlags {
   static bool AnyRaised();
   // Notes a hang-up that was seen some other way than by signal.
   static void Raise(SignalFlag flag);
-  // The signals that Wait must wake up for; it blocks them while it looks at the flags, so that
-  // one arriving just before it sleeps is not missed.
+  // A descriptor that becomes readable when a handler has run: a wait that polls it as well is
+  // woken by a signal arriving after it looked at the flags, before it slept. -1 when the pipe
+  // behind it could not be made.
+  static int WakeDescriptor();
+  // Empties it once the flags are to be looked at again.
+  static void DrainWake();
+  // The signals that have a handler, for a wait that blocks them while it looks at the flags
+  // instead of polling the wake descriptor.
   static sigset_t Watched();
 
  private:

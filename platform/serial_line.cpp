@@ -177,7 +177,7 @@ std::unique_ptr<SerialLine> OpenSerialLine(const PortRequest& request,
     }
     throw FileError(error_number, "open " + name + ": " + std::strerror(error_number));
   }
-  SetLineMode(mode, *settings, *speed);
+  SetLineMode(mode, *settings, speed);
   if (::tcsetattr(descriptor, TCSANOW, &mode) != 0) {
     const int error_number = errno;
     ::close(descriptor);
@@ -260,10 +260,15 @@ bool SerialLine::CarrierDetect() {
     HangUp();
     return false;
   }
+  // A pseudo-terminal has no modem lines: its carrier is there until it hangs up. Once the line
+  // has said so it is not asked again, which spares a system call on every pass of every wait.
+  if (!modem_lines_) return true;
   int status = 0;
   if (::ioctl(watch_->descriptor, TIOCMGET, &status) == 0) return (status & TIOCM_CAR) != 0;
-  // A pseudo-terminal has no modem lines: its carrier is there until it hangs up.
-  if (errno == ENOTTY || errno == EINVAL) return true;
+  if (errno == ENOTTY || errno == EINVAL) {
+    modem_lines_ = false;
+    return true;
+  }
   HangUp();
   return false;
 }

@@ -70,6 +70,7 @@ class SerialLine : public CallerLine {
   std::string path_;
   std::shared_ptr<LineWatch> watch_;
   int stall_limit_ms_;
+  bool modem_lines_ = true;  // false once the device has said it has none (a pseudo-terminal)
   std::optional<BoardMode> board_mode_;
 };
 

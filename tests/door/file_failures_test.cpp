@@ -80,14 +80,7 @@ TEST(FileFailures, EndInTheErrorTrapWithTheirNumbers) {
     drop.graphics = "MONO";
     ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop)));
     h.dir.Write("OPEN1.ASC", "a picture\r\n");
-    PlayerRecord record;
-    record.LastOn = "01-01-1980";
-    record.UserFirst = "John";
-    record.UserLast = "Smith";
-    record.Gold = 100;
-    h.visit->Players->WritePlayer(1, record);
-    h.visit->LoadCurrent(record, 1);
-    h.visit->CurrentPlayer.Gold = 250;
+    h.LogOnWithUnsavedGold();
     const std::string before = h.dir.Read(kPlayerFile);
     h.ClearCaller();
 

@@ -17,14 +17,7 @@ class GuardsTest : public ::testing::Test {
     drop.minutes = minutes;
     drop.graphics = graphics;
     ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop)));
-    PlayerRecord record;
-    record.LastOn = "01-01-1980";
-    record.UserFirst = "John";
-    record.UserLast = "Smith";
-    record.Gold = 100;
-    h.visit->Players->WritePlayer(1, record);
-    h.visit->LoadCurrent(record, 1);
-    h.visit->CurrentPlayer.Gold = 250;  // a gain of this visit, not yet saved
+    h.LogOnWithUnsavedGold();
     h.ClearCaller();
   }
   // The cowboy as the player file holds him now.

@@ -300,12 +300,7 @@ TEST_F(SysopTest, SignalsDuringTheCreditsAreTakenAndEndTheVisitInOrder) {
     SCOPED_TRACE(c.name);
     VisitHarness run;
     ASSERT_TRUE(run.Start(run.WriteDoorFiles()));
-    PlayerRecord record;
-    record.UserFirst = "John";
-    record.UserLast = "Smith";
-    run.visit->Players->WritePlayer(1, record);
-    run.visit->LoadCurrent(record, 1);
-    run.visit->CurrentPlayer.Gold = 250;
+    run.LogOnWithUnsavedGold();
     const double begin = run.visit->SecondsOfDay();
     run.platform.After(1, [&] { run.platform.terminal.Type(kF2); });
     run.platform.After(3, [&] { run.platform.*c.flag = true; });
@@ -343,12 +338,7 @@ TEST_F(SysopTest, ACarrierLostDuringAChatOrTheShellEndsTheVisit) {
     SCOPED_TRACE(c.name);
     VisitHarness run;
     ASSERT_TRUE(run.Start(run.WriteDoorFiles()));
-    PlayerRecord record;
-    record.UserFirst = "John";
-    record.UserLast = "Smith";
-    run.visit->Players->WritePlayer(1, record);
-    run.visit->LoadCurrent(record, 1);
-    run.visit->CurrentPlayer.Gold = 250;
+    run.LogOnWithUnsavedGold();
     const double begin = run.visit->SecondsOfDay();
     run.platform.After(1, [&] { run.platform.terminal.Type(c.key); });
     run.platform.After(3, [&] { run.platform.line.carrier = false; });

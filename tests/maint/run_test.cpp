@@ -304,6 +304,32 @@ TEST(RunMaintenance, PackedFilesKeepTheirOwnerGroupAndMode) {
   }
 }
 
+// Run as root in a directory of the door's user, with the mail file and the paper missing (as
+// every night after a paper with lines): what the run creates is the door's user's, or the next
+// visit could not open it.
+TEST(RunMaintenance, FilesItCreatesBelongToTheGameDirectorysOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  Night night(kToday);
+  night.dir.Write(kPlayerFile, Records({Cowboy("Tex", "Ritter", kFresh)}));
+  ASSERT_EQ(::chown(night.dir.Path().c_str(), 4321, 4322), 0);
+  night.Run();
+  const struct {
+    std::string_view name;
+    uid_t owner;
+    gid_t group;
+  } kFiles[] = {
+      {kMailFile, 4321, 4322},
+      {kNewsFile, 4321, 4322},
+      {kPlayerFile, 0, 0},  // there already, and root's: replaced as it was
+  };
+  for (const auto& file : kFiles) {
+    struct stat status {};
+    ASSERT_EQ(::stat((night.dir / file.name).c_str(), &status), 0) << file.name;
+    EXPECT_EQ(status.st_uid, file.owner) << file.name;
+    EXPECT_EQ(status.st_gid, file.group) << file.name;
+  }
+}
+
 TEST(RunMaintenance, AFileThatCannotBeOpenedStopsTheRunBeforeAnyStage) {
   const std::string players = Records({Cowboy("Tex", "Ritter", kFresh)});
   const std::string mail = Records({Letter("Anna", "Tex", "Ritter", kOld)});

@@ -78,6 +78,19 @@ TEST(Wait, ASignalWakesIt) {
   EXPECT_TRUE(platform->TakeResize());
 }
 
+// A handler that runs while the wait is not itself interrupted (here on another thread; in the
+// door, just after it looked at the flags and before it slept) still wakes it.
+TEST(Wait, ASignalHandledElsewhereWakesIt) {
+  const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
+  std::thread sysop([] {
+    ::usleep(50000);
+    ::raise(SIGWINCH);  // handled on this thread, not the waiting one
+  });
+  EXPECT_TRUE(testing::WokenBy(*platform, "the signal"));
+  sysop.join();
+  EXPECT_TRUE(platform->TakeResize());
+}
+
 TEST(Wait, ReturnsAtOnceWhileASignalIsUntaken) {
   const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
   ::raise(SIGTERM);

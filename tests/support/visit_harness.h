@@ -69,6 +69,20 @@ class VisitHarness {
     }
   }
 
+  // Cowboy 1, John Smith with 100 gold, written to the player file and logged on; his working
+  // copy then holds 250, a gain of this visit that only a save puts in the file, so that every
+  // way out shows whether it saved him.
+  void LogOnWithUnsavedGold() {
+    PlayerRecord record;
+    record.LastOn = "01-01-1980";
+    record.UserFirst = "John";
+    record.UserLast = "Smith";
+    record.Gold = 100;
+    visit->Players->WritePlayer(1, record);
+    visit->LoadCurrent(record, 1);
+    visit->CurrentPlayer.Gold = 250;
+  }
+
   // Everything the caller received, and the same with the escape sequences taken out.
   const std::string& Caller() const { return platform.line.sent; }
   std::string CallerText() const { return WithoutEscapes(platform.line.sent); }
