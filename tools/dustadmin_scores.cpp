@@ -167,7 +167,11 @@ int ScoresCommand(Context& context) {
   ReplaceFile(directory / "scores.ans", ScoresAnsi(rows));
   ReplaceFile(directory / "scores.asc", ScoresPlain(rows));
   ReplaceFile(directory / "scores.txt", ScoresUtf8(rows));
-  context.out << "Wrote scores.ans, scores.asc and scores.txt in " << directory.string() << ".\n";
+  // The directory in full: a bare "." would read "in .." and look like the parent.
+  std::filesystem::path shown = std::filesystem::absolute(directory, error).lexically_normal();
+  if (error) shown = directory;
+  if (shown.has_parent_path() && shown.filename().empty()) shown = shown.parent_path();
+  context.out << "Wrote scores.ans, scores.asc and scores.txt in " << shown.string() << ".\n";
   return kDone;
 }
 
