@@ -156,9 +156,11 @@ int ScoresCommand(Context& context) {
                 << " is not a directory; nothing written\n";
     return kRefused;
   }
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  // The score files are not the game's: looking at the cowboys is all this needs of them.
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/true);
   if (!held) return ReportBusy(context, "scores");
   const StoredFile players = ReadStored(context.directory / kPlayerFile);
+  held->DoneReading();
   std::vector<PlayerRecord> records;
   for (std::int64_t n = 1; n <= players.Count(kPlayerRecordLength); ++n) {
     records.push_back(ReadPlayerRecord(players, n));

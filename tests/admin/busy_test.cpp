@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "common/game_lock.h"
 #include "common/player.h"
@@ -34,6 +36,31 @@ TEST(AdminBesideTheGame, AVisitInProgressOrANightlyRunRefusesTheCommand) {
               "dustadmin set: a visit to the door or the nightly run is using the game's files; "
               "nothing written. Try again later.\n");
     EXPECT_EQ(Snapshot(game.Path()), before);
+  }
+}
+
+// Looking at the game needs no empty town: a visit in progress keeps out only the commands that
+// change files, and a nightly run keeps out every command, since it replaces the files.
+TEST(AdminBesideTheGame, CommandsThatOnlyLookRunBesideAVisitButNotBesideTheNightlyRun) {
+  const char* const kLooks[][2] = {{"list", ""}, {"show", "1"}, {"mail", ""}, {"scores", ""}};
+  for (const auto& look : kLooks) {
+    SCOPED_TRACE(look[0]);
+    std::vector<std::string> arguments = {look[0]};
+    if (*look[1] != 0) arguments.emplace_back(look[1]);
+    GameDir game;
+    game.Write("player.dat", Cowboy("Jesse", "Calloway").Bytes());
+    {
+      GameLock visit(game.Path());
+      ASSERT_TRUE(visit.TryOpenShared());
+      const AdminResult looked = game.Run(arguments);
+      EXPECT_EQ(looked.status, 0) << looked.err;
+      // The command gave the write byte back: the visit can still write.
+      visit.LockWrites();
+      visit.UnlockWrites();
+    }
+    GameLock run(game.Path());
+    ASSERT_TRUE(run.TryOpenExclusive());
+    EXPECT_EQ(game.Run(arguments).status, 75);
   }
 }
 
