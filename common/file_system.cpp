@@ -232,6 +232,59 @@ void File::Truncate(std::int64_t length) {
   }
 }
 
+namespace {
+
+struct flock Range(short type, std::int64_t start, std::int64_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(start);
+  lock.l_len = static_cast<off_t>(length);
+  lock.l_pid = 0;  // open-file-description locks require it
+  return lock;
+}
+
+short TypeOf(File::LockKind kind) {
+  return kind == File::LockKind::kShared ? F_RDLCK : F_WRLCK;
+}
+
+}  // namespace
+
+bool File::TryLockRange(std::int64_t start, std::int64_t length, LockKind kind) {
+  struct flock lock = Range(TypeOf(kind), start, length);
+  if (Retried(FileCall::kLock, path_,
+              [&](std::size_t) { return ::fcntl(fd_, F_OFD_SETLK, &lock); }) == 0) {
+    return true;
+  }
+  if (errno == EAGAIN || errno == EACCES) return false;
+  Throw("lock", path_);
+}
+
+void File::LockRange(std::int64_t start, std::int64_t length, LockKind kind) {
+  struct flock lock = Range(TypeOf(kind), start, length);
+  if (Retried(FileCall::kLock, path_,
+              [&](std::size_t) { return ::fcntl(fd_, F_OFD_SETLKW, &lock); }) != 0) {
+    Throw("lock", path_);
+  }
+}
+
+void File::UnlockRange(std::int64_t start, std::int64_t length) {
+  struct flock lock = Range(F_UNLCK, start, length);
+  if (Retried(FileCall::kLock, path_,
+              [&](std::size_t) { return ::fcntl(fd_, F_OFD_SETLK, &lock); }) != 0) {
+    Throw("unlock", path_);
+  }
+}
+
+bool File::RangeLockedElsewhere(std::int64_t start, std::int64_t length, LockKind kind) const {
+  struct flock lock = Range(TypeOf(kind), start, length);
+  if (Retried(FileCall::kLock, path_,
+              [&](std::size_t) { return ::fcntl(fd_, F_OFD_GETLK, &lock); }) != 0) {
+    Throw("lock", path_);
+  }
+  return lock.l_type != F_UNLCK;
+}
+
 void File::Sync() {
   if (Retried(FileCall::kSync, path_, [&](std::size_t) { return ::fsync(fd_); }) != 0) {
     Throw("sync", path_);

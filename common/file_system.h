@@ -76,6 +76,20 @@ class File {
   bool IsOpen() const { return fd_ >= 0; }
   const std::filesystem::path& Path() const { return path_; }
 
+  // ---- Advisory locks on byte ranges (the game's lock file, common/game_lock.h) ----
+  // Open-file-description locks: they belong to this open file, not to the process, so closing
+  // another descriptor of the same file keeps them, and they go when this one is closed or the
+  // process ends, however it ends. The range may lie past the end of the file.
+  enum class LockKind { kShared, kExclusive };
+  // Without waiting; false when another open file holds a lock that keeps this one out.
+  bool TryLockRange(std::int64_t start, std::int64_t length, LockKind kind);
+  // Waits as long as another open file keeps it out.
+  void LockRange(std::int64_t start, std::int64_t length, LockKind kind);
+  void UnlockRange(std::int64_t start, std::int64_t length);
+  // Another open file holds a lock that would keep `kind` out of the range; this file's own
+  // locks never count.
+  bool RangeLockedElsewhere(std::int64_t start, std::int64_t length, LockKind kind) const;
+
  private:
   friend void ReplaceFileAtomically(File& replacement, const std::filesystem::path& target);
   void WriteWhole(std::int64_t offset, std::string_view bytes);
@@ -128,6 +142,7 @@ enum class FileCall {
   kRename,
   kRemove,
   kChangeOwner,  // the owner, the group or the mode
+  kLock,         // a lock taken, waited for, tested or released
 };
 
 // What a hook makes of one call: fail it with `error` before the system sees it (EINTR is then

@@ -253,7 +253,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string UsageText() {
   return "Usage: dustmarrow [OPTIONS] FILE\n"
-         "       dustmarrow LOCAL\n"
+         "       dustmarrow [OPTIONS] LOCAL\n"
          "The Dustmarrow door. FILE is the drop file the board wrote for the caller: DOOR32.SYS,\n"
          "DOOR.SYS or DORINFO<n>.DEF by its name (any case), else the door-information file.\n"
          "LOCAL is a game at this keyboard.\n"

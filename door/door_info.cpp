@@ -443,7 +443,7 @@ void ReadDorInfo(Reader& r) {
   }
 }
 
-// The spec-era speed code of our own drop file's line 2.
+// The speed code of our own 29-line drop file's line 2, as boards of the modem days wrote it.
 std::string CallerSpeed(const std::string& code_line) {
   const double code = ReadNumber(code_line);
   if (code == 0) return "2400";

@@ -182,6 +182,7 @@ void Visit::CloseAndEnd(int status) {
   sysop_keys_armed_ = false;
   Players.reset();
   Mail.reset();
+  Lock.reset();  // the cowboy is off line once his record is written
   if (Port) {
     try {
       Port->RaiseDtr();

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/game_lock.h"
 #include "common/mail.h"
 #include "common/numbers.h"
 #include "common/player.h"
@@ -84,6 +85,43 @@ class Visit {
   std::optional<PlayerFile> Players;
   std::optional<RecordFile> Mail;
   std::unique_ptr<CallerLine> Port;
+
+  // ---- Sharing the game with other nodes, local games and the nightly run ----
+  // The game's locks, from EnterTown to the end of the visit; closing them at the end releases
+  // the cowboy's on-line byte however the visit ends.
+  std::optional<GameLock> Lock;
+  // Joins the game: holds the game-open lock for the rest of the visit, waiting (up to 30 seconds,
+  // with one line to the caller) while the nightly run has the files, and then opens the player
+  // and mail files afresh, as they stand after any run. Sends the caller back to the board, saving
+  // nothing, when the run does not finish in time. Nothing is shown when nothing waits.
+  void EnterTown();
+  // A short critical section on the write lock (nothing while the visit has no locks): the
+  // decision and the write it leads to happen inside, output and waits for the caller outside.
+  class WriteSection {
+   public:
+    explicit WriteSection(Visit& v) : lock_(v.Lock ? &*v.Lock : nullptr) {
+      if (lock_ != nullptr) lock_->LockWrites();
+    }
+    ~WriteSection() {
+      if (lock_ != nullptr) lock_->UnlockWrites();
+    }
+    WriteSection(const WriteSection&) = delete;
+    WriteSection& operator=(const WriteSection&) = delete;
+
+   private:
+    GameLock* lock_;
+  };
+  // Record n's on-line byte for this visit (its own cowboy, or a gun fight's opponent); false
+  // when another visit holds it.
+  bool ClaimCowboy(std::int64_t n);
+  void ReleaseCowboy(std::int64_t n);
+  // Another visit holds record n's on-line byte: that cowboy is in town.
+  bool CowboyInTown(std::int64_t n) const;
+  // Waits about `milliseconds` while the guards keep running (the carrier, the signals, the
+  // sysop's keys); what the caller types meanwhile is kept for his next answer.
+  void HoldOn(int milliseconds);
+  // A line of the newspaper, appended inside a write section.
+  void AppendNewsLine(std::string_view line);
 
   // ---- The caller's character set ----
   // As the sysop asked for it; start-up settles it for a remote caller before the title screen.

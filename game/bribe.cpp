@@ -31,20 +31,38 @@ bool PlaceOrder(Visit& v) {
       v.BlankLines(2);
       continue;
     }
-    PlayerRecord record = v.Players->ReadPlayer(number);
-    if (!IsCowboy(record)) {
+    // The target is read, checked and written in one section: a cowboy who is in town (or in a
+    // gun fight) would write his record back over the order when his visit or the fight ends.
+    enum class Order { kPlaced, kNoCowboy, kInTown } order = Order::kPlaced;
+    {
+      const Visit::WriteSection section(v);
+      PlayerRecord record = v.Players->ReadPlayer(number);
+      if (!IsCowboy(record)) {
+        order = Order::kNoCowboy;
+      } else if (v.CowboyInTown(number)) {
+        order = Order::kInTown;
+      } else {
+        // The record goes back exactly as read but for the order and the date: written from the
+        // working copy's reals instead, a large amount of the target's gold would lose its last
+        // digits.
+        record.IndiansHired = 1;
+        record.LastOn = v.Today();
+        v.Players->WritePlayer(number, record);
+        v.Opponent = ToWorking(record);
+      }
+    }
+    if (order == Order::kNoCowboy) {
       v.BlankLines(2);
       v.Send(" That Player Doesn't Exist!! ", 12);
       v.BlankLines(2);
       continue;
     }
-    // The record goes back exactly as read but for the order and the date: written from the
-    // working copy's reals instead, a large amount of the target's gold would lose its last
-    // digits.
-    record.IndiansHired = 1;
-    record.LastOn = v.Today();
-    v.Players->WritePlayer(number, record);
-    v.Opponent = ToWorking(record);
+    if (order == Order::kInTown) {
+      v.BlankLines(2);
+      v.Send(" That Cowboy is in town right now! ", 12);
+      v.BlankLines(2);
+      continue;
+    }
     return true;
   }
 }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "common/news.h"
 #include "common/numbers.h"
 #include "common/player.h"
 #include "common/text.h"
@@ -77,8 +76,7 @@ void CommitSuicide(Visit& v) {
   if (v.Choice() != "Y") return;
 
   WorkingPlayer& cowboy = v.CurrentPlayer;
-  AppendNews(v.GameDirectory(),
-             JoinNames(cowboy.CowboyFirst, cowboy.CowboyLast) + " Committed Suicide");
+  v.AppendNewsLine(JoinNames(cowboy.CowboyFirst, cowboy.CowboyLast) + " Committed Suicide");
   MakeFreeSlot(cowboy);
   v.ExitToBBS();
 }

@@ -3,6 +3,7 @@
 #include "game/gun_fight.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,27 @@ void ShowStatsCard(Visit& v) {
   for (std::size_t i = 1; i < lines.size(); ++i) v.Line(lines[i]);
   v.Line(" ");
 }
+
+// The opponent's on-line byte, held by the attacker from the challenge to the fight's end: no
+// other attacker can pick him, a bribe cannot reach him, and his own log-on waits, so the copy
+// read at the challenge is his record until the fight writes it back.
+class OpponentHeld {
+ public:
+  OpponentHeld(Visit& v, std::int64_t number) : v_(v), number_(number) {}
+  ~OpponentHeld() {
+    try {
+      v_.ReleaseCowboy(number_);
+    } catch (const std::exception&) {
+      // The byte goes with the lock file's descriptor when the visit ends.
+    }
+  }
+  OpponentHeld(const OpponentHeld&) = delete;
+  OpponentHeld& operator=(const OpponentHeld&) = delete;
+
+ private:
+  Visit& v_;
+  std::int64_t number_;
+};
 
 // The confirmation; false when the attacker thinks better of it.
 bool Confirmed(Visit& v, Fight& fight) {
@@ -159,8 +181,21 @@ void ChooseOpponent(Visit& v, Fight& fight) {
     Refuse(v, " That cowboy doesn't exist!! ");
     return;
   }
-  v.OpponentRecord = number;
-  v.Opponent = ToWorking(v.Players->ReadPlayer(number));
+  bool claimed = false;
+  {
+    const Visit::WriteSection section(v);
+    claimed = v.ClaimCowboy(number);
+    if (claimed) {
+      v.OpponentRecord = number;
+      v.Opponent = ToWorking(v.Players->ReadPlayer(number));
+    }
+  }
+  if (!claimed) {
+    v.BlankLines(2);
+    Refuse(v, " That Cowboy is in town right now!! ");
+    return;
+  }
+  const OpponentHeld held(v, number);
   v.ClearScreen();
 
   if (IsFreedName(v.Opponent.CowboyFirst) || IsFreedName(v.Opponent.CowboyLast)) {

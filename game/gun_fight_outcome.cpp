@@ -11,7 +11,6 @@
 #include <string>
 
 #include "common/mail.h"
-#include "common/news.h"
 #include "common/numbers.h"
 #include "common/text.h"
 #include "game/gun_fight_steps.h"
@@ -56,7 +55,7 @@ void SettleWin(Visit& v, Fight& fight) {
   me.Gold = Plus(me.Gold, fight.GoldTaken);
   SendFightNotice(v, fight, NoticeType::AttackerWon);
   // The trailing blank has always been part of this news line.
-  AppendNews(v.GameDirectory(), AttackerName(v) + " Wasted " + OpponentName(v) + " in gunfight! ");
+  v.AppendNewsLine(AttackerName(v) + " Wasted " + OpponentName(v) + " in gunfight! ");
   ResetBeaten(him);
   StoreFighters(v);
 }
@@ -114,8 +113,7 @@ void SettleLoss(Visit& v, Fight& fight) {
   SendFightNotice(v, fight, NoticeType::AttackerLost);
   // This stores the attacker with his gold still on him; the save at the exit corrects it.
   StoreFighters(v);
-  AppendNews(v.GameDirectory(),
-             AttackerName(v) + " Was Wasted By " + OpponentName(v) + " in gunfight!");
+  v.AppendNewsLine(AttackerName(v) + " Was Wasted By " + OpponentName(v) + " in gunfight!");
   ResetBeaten(me);
 }
 
@@ -164,8 +162,8 @@ void RunAway(Visit& v, Fight& fight) {
   v.Send(AmountText(fight.StrengthTaken), 10);
   v.Send(" Strength!!!", 12);
   v.SendLine();
-  AppendNews(v.GameDirectory(), AttackerName(v) + " Ran from " + OpponentName(v) + " And Lost" +
-                                    AmountText(fight.StrengthTaken));
+  v.AppendNewsLine(AttackerName(v) + " Ran from " + OpponentName(v) + " And Lost" +
+                   AmountText(fight.StrengthTaken));
   // A survivor's loss waits in CurrentPlayer for his next save; nothing else is written.
   me.Strength = Plus(me.Strength, -static_cast<double>(fight.StrengthTaken));
   v.Line();
@@ -185,6 +183,9 @@ void ResetBeaten(WorkingPlayer& cowboy) {
 }
 
 void StoreFighters(Visit& v) {
+  // The attacker holds the opponent's on-line byte from the challenge on, so the copy read then
+  // is still his record as it stands: nothing else has written it meanwhile.
+  const Visit::WriteSection section(v);
   // The opponent's own LastOn goes back as it was read: a fight is not a visit of his.
   v.Players->WritePlayer(v.OpponentRecord, ToRecord(v.Opponent, v.Opponent.LastOn));
   v.SavePlayer();
@@ -233,6 +234,7 @@ MailRecord FightNotice(Visit& v, const Fight& fight) {
 void SendFightNotice(Visit& v, Fight& fight, NoticeType kind) {
   fight.NoticeKind = kind;
   const MailRecord notice = FightNotice(v, fight);
+  const Visit::WriteSection section(v);
   const MailSlot slot = FindMailSlot(*v.Mail);
   v.Mail->Write(slot.number, EncodeMail(notice));
 }

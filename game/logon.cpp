@@ -42,10 +42,58 @@ bool SameCaller(const PlayerRecord& record, const CallerKey& key) {
   return Trim(record.UserFirst) == Trim(key.First) && Trim(record.UserLast) == Trim(key.Last);
 }
 
-// The record is written and then loaded as the file holds it, so that the working copy carries
-// the names padded and cut exactly as a returning cowboy's would.
-void WriteAndLoad(Visit& v, std::int64_t number, const CallerKey& key, std::string_view first,
-                  std::string_view last) {
+// "@" in a cowboy name would make the game take the cowboy for a freed record: his letters
+// would read as free mail records and be written over, and no gun fight could pick him.
+bool HoldsFreeMark(std::string_view first, std::string_view last) {
+  return Trim(first.substr(0, kCowboyNameWidth)) == FreeMark ||
+         Trim(last.substr(0, kCowboyNameWidth)) == FreeMark;
+}
+
+void RefuseCaller(Visit& v) {
+  v.ClearScreen();
+  v.BlankLines(2);
+  v.Send(" Sorry, there are too many players in the game ", 15);
+  v.SendLine();
+  v.Send(" Try again in a few days, maybe there'll be an opening ", 15);
+  v.SendLine();
+  v.BlankLines(2);
+  v.PressEnter();
+  v.ExitToBBS();
+}
+
+// The record a new cowboy gets, its on-line byte taken for him: `planned` (what the caller was
+// greeted for) while it is still there for him, else the first free slot, else a new record at
+// the end; 0 when the file has reached the limit meanwhile. Another node may have taken the
+// planned record while this caller answered the questions; a lone caller always gets it.
+std::int64_t ClaimNewRecord(Visit& v, std::int64_t planned) {
+  const std::int64_t count = v.Players->PlayerCount();
+  if (count >= MaxPlayers) return 0;
+  const auto open = [&](std::int64_t n) {
+    if (n == count + 1) return true;
+    return n >= 1 && n <= count && IsFreeSlot(v.Players->ReadPlayer(n));
+  };
+  if (open(planned) && v.ClaimCowboy(planned)) return planned;
+  // A free slot whose byte is still held is one whose cowboy's visit is just ending: passed by.
+  for (std::int64_t n = 1; n <= count; ++n) {
+    if (open(n) && v.ClaimCowboy(n)) return n;
+  }
+  return v.ClaimCowboy(count + 1) ? count + 1 : 0;
+}
+
+enum class Enrolment { kDone, kAliasTaken, kFull, kKnown };
+
+// The enrolment's write, one critical section: the caller not enrolled meanwhile on another node,
+// the alias still free, the record chosen, written and loaded as the file holds it, so that the
+// working copy carries the names padded and cut exactly as a returning cowboy's would.
+Enrolment WriteAndLoad(Visit& v, std::int64_t planned, const CallerKey& key, std::string_view first,
+                       std::string_view last, bool alias) {
+  const Visit::WriteSection section(v);
+  if (FindCaller(*v.Players, key).kind == SearchOutcome::Kind::kFound) return Enrolment::kKnown;
+  if (alias && (AliasTaken(*v.Players, first, last) || HoldsFreeMark(first, last))) {
+    return Enrolment::kAliasTaken;
+  }
+  const std::int64_t number = ClaimNewRecord(v, planned);
+  if (number == 0) return Enrolment::kFull;
   PlayerRecord record;
   record.LastOn = v.Today();
   record.UserFirst = key.First;
@@ -61,16 +109,11 @@ void WriteAndLoad(Visit& v, std::int64_t number, const CallerKey& key, std::stri
   record.Bank = 50;
   v.Players->WritePlayer(number, record);
   v.LoadCurrent(v.Players->ReadPlayer(number), number);
+  return Enrolment::kDone;
 }
 
-// "@" in a cowboy name would make the game take the cowboy for a freed record: his letters
-// would read as free mail records and be written over, and no gun fight could pick him.
-bool HoldsFreeMark(std::string_view first, std::string_view last) {
-  return Trim(first.substr(0, kCowboyNameWidth)) == FreeMark ||
-         Trim(last.substr(0, kCowboyNameWidth)) == FreeMark;
-}
-
-void EnrolWithAlias(Visit& v, std::int64_t number) {
+// false when the caller turned out to be enrolled meanwhile on another node.
+bool EnrolWithAlias(Visit& v, std::int64_t number) {
   const CallerKey key = SplitCallerName(v.CallerName);
   for (;;) {
     v.BlankLines(2);
@@ -78,10 +121,10 @@ void EnrolWithAlias(Visit& v, std::int64_t number) {
     const std::string first = v.Answer(12);
     v.Send("   Cowboy's LAST name? ", 15);
     const std::string last = v.Answer(12);
-    if (!AliasTaken(*v.Players, first, last) && !HoldsFreeMark(first, last)) {
-      WriteAndLoad(v, number, key, first, last);
-      return;
-    }
+    const Enrolment enrolment = WriteAndLoad(v, number, key, first, last, true);
+    if (enrolment == Enrolment::kDone) return true;
+    if (enrolment == Enrolment::kKnown) return false;
+    if (enrolment == Enrolment::kFull) RefuseCaller(v);
     v.Line();
     v.Send(" Somebody else is using that alias...use another", 12);
     v.SendLine();
@@ -91,16 +134,36 @@ void EnrolWithAlias(Visit& v, std::int64_t number) {
   }
 }
 
-void RefuseCaller(Visit& v) {
-  v.ClearScreen();
-  v.BlankLines(2);
-  v.Send(" Sorry, there are too many players in the game ", 15);
-  v.SendLine();
-  v.Send(" Try again in a few days, maybe there'll be an opening ", 15);
-  v.SendLine();
-  v.BlankLines(2);
-  v.PressEnter();
-  v.ExitToBBS();
+enum class Return { kTaken, kBusy, kGone };
+
+// A returning caller's cowboy, found again and loaded inside one section with his on-line byte
+// taken. Busy: another visit has him (the same caller on another node, or an attacker in a gun
+// fight with him). Gone: his record stopped being his meanwhile (his other visit ended his game).
+Return TakeReturningCowboy(Visit& v, const CallerKey& key) {
+  const Visit::WriteSection section(v);
+  const SearchOutcome outcome = FindCaller(*v.Players, key);
+  if (outcome.kind != SearchOutcome::Kind::kFound) return Return::kGone;
+  if (!v.ClaimCowboy(outcome.number)) return Return::kBusy;
+  v.LoadCurrent(v.Players->ReadPlayer(outcome.number), outcome.number);
+  return Return::kTaken;
+}
+
+constexpr int kBusyWaitSeconds = 30;
+
+// One second more for a cowboy another visit has; told once, and sent back to the board, saving
+// nothing, when he is still busy after the limit.
+void WaitForCowboy(Visit& v, int& seconds_waited) {
+  if (seconds_waited == 0) {
+    v.Send(" Your cowboy's busy in town right now... hold on a spell. ", 14);
+    v.SendLine();
+  }
+  if (seconds_waited >= kBusyWaitSeconds) {
+    v.Send(" He's still busy. Try again later, partner! ", 12);
+    v.SendLine();
+    v.ExitToBBS();
+  }
+  v.HoldOn(1000);
+  ++seconds_waited;
 }
 
 }  // namespace
@@ -138,7 +201,7 @@ bool AliasTaken(const PlayerFile& players, std::string_view first, std::string_v
   return false;
 }
 
-void EnrolCowboy(Visit& v, std::int64_t number, Greeting greeting) {
+bool EnrolCowboy(Visit& v, std::int64_t number, Greeting greeting) {
   const GreetingText text = GreetingFor(greeting);
   for (;;) {
     v.BlankLines(2);
@@ -152,40 +215,46 @@ void EnrolCowboy(Visit& v, std::int64_t number, Greeting greeting) {
       v.BlankLines(2);
       // The cowboy's fields are wider than the board's: each keeps as much of the name as it holds.
       const CallerKey whole = SplitWhole(v.CallerName);
-      WriteAndLoad(v, number, SplitCallerName(v.CallerName), whole.First, whole.Last);
-      return;
+      const Enrolment enrolment =
+          WriteAndLoad(v, number, SplitCallerName(v.CallerName), whole.First, whole.Last, false);
+      if (enrolment == Enrolment::kFull) RefuseCaller(v);
+      return enrolment == Enrolment::kDone;
     }
-    if (choice == "Y") {
-      EnrolWithAlias(v, number);
-      return;
-    }
+    if (choice == "Y") return EnrolWithAlias(v, number);
   }
 }
 
 void LogOn(Visit& v) {
-  const std::int64_t count = v.Players->PlayerCount();
-  if (count == 0) {
+  const CallerKey key = SplitCallerName(v.CallerName);
+  int seconds_waited = 0;
+  for (;;) {
+    const std::int64_t count = v.Players->PlayerCount();
+    if (count == 0) {
+      v.ClearScreen();
+      v.Line();
+      if (EnrolCowboy(v, 1, Greeting::kFirstCowboy)) return;
+      continue;
+    }
+    const SearchOutcome outcome = FindCaller(*v.Players, key);
+    if (outcome.kind == SearchOutcome::Kind::kFound) {
+      if (seconds_waited == 0) {
+        v.ClearScreen();
+        v.Line();
+      }
+      const Return found = TakeReturningCowboy(v, key);
+      if (found == Return::kTaken) return;
+      if (found == Return::kBusy) WaitForCowboy(v, seconds_waited);
+      continue;
+    }
+    // Free slots count too: the door never lets the file grow past the limit, and the nightly
+    // packing is what makes room again.
+    if (count >= MaxPlayers) RefuseCaller(v);
     v.ClearScreen();
     v.Line();
-    EnrolCowboy(v, 1, Greeting::kFirstCowboy);
-    return;
-  }
-  const SearchOutcome outcome = FindCaller(*v.Players, SplitCallerName(v.CallerName));
-  if (outcome.kind == SearchOutcome::Kind::kFound) {
-    v.ClearScreen();
-    v.Line();
-    v.LoadCurrent(v.Players->ReadPlayer(outcome.number), outcome.number);
-    return;
-  }
-  // Free slots count too: the door never lets the file grow past the limit, and the nightly
-  // packing is what makes room again.
-  if (count >= MaxPlayers) RefuseCaller(v);
-  v.ClearScreen();
-  v.Line();
-  if (outcome.kind == SearchOutcome::Kind::kFreeSlot) {
-    EnrolCowboy(v, outcome.number, Greeting::kFreeSlot);
-  } else {
-    EnrolCowboy(v, count + 1, Greeting::kNewRecord);
+    const bool enrolled = outcome.kind == SearchOutcome::Kind::kFreeSlot
+                              ? EnrolCowboy(v, outcome.number, Greeting::kFreeSlot)
+                              : EnrolCowboy(v, count + 1, Greeting::kNewRecord);
+    if (enrolled) return;
   }
 }
 

@@ -30,8 +30,11 @@ SearchOutcome FindCaller(const PlayerFile& players, const CallerKey& key);
 bool AliasTaken(const PlayerFile& players, std::string_view first, std::string_view last);
 
 enum class Greeting { kFirstCowboy, kFreeSlot, kNewRecord };
-// Asks the questions, writes the new record at `number` and loads it.
-void EnrolCowboy(Visit& visit, std::int64_t number, Greeting greeting);
+// Asks the questions, writes the new record at `number` and loads it. Another node may have taken
+// `number` meanwhile: the cowboy then gets the first record still open, and a caller for whom
+// the file has filled up is refused. False when the caller himself was enrolled on another node
+// meanwhile: his log-on starts again.
+bool EnrolCowboy(Visit& visit, std::int64_t number, Greeting greeting);
 
 // Returns with the caller's cowboy loaded; a refused caller never comes back.
 void LogOn(Visit& visit);

@@ -74,6 +74,26 @@ void ShowLetter(Visit& v, const MailRecord& letter, int counter) {
   v.Line();
 }
 
+// The letter goes into the record chosen before the send question while that is still open for
+// it; another node may have stored a letter there meanwhile, and then the first record open now
+// takes it. The check and the write are one section, so no letter lands on another.
+void StoreLetter(Visit& v, MailSlot slot, const MailRecord& letter) {
+  const Visit::WriteSection section(v);
+  const std::int64_t count = v.Mail->Count();
+  const bool still_open =
+      slot.number == count + 1 ||
+      (slot.number <= count && IsFreeMail(DecodeMail(v.Mail->Read(slot.number))));
+  if (!still_open) slot = FindMailSlot(*v.Mail);
+  v.Mail->Write(slot.number, EncodeMail(letter));
+}
+
+// Record i, read inside a section so that a letter being stored there by another node is never
+// met half written.
+MailRecord ReadLetter(Visit& v, std::int64_t i) {
+  const Visit::WriteSection section(v);
+  return DecodeMail(v.Mail->Read(i));
+}
+
 }  // namespace
 
 void SendMail(Visit& v) {
@@ -127,7 +147,11 @@ void SendMail(Visit& v) {
       *line = PadCut(std::string_view(v.InputText).substr(0, kLetterLineLength), kLineFieldWidth);
     }
 
-    const MailSlot slot = FindMailSlot(*v.Mail);
+    MailSlot slot;
+    {
+      const Visit::WriteSection section(v);
+      slot = FindMailSlot(*v.Mail);
+    }
     // Kept on purpose: callers have always met this pause when their letter reuses a freed
     // record, and nowhere else.
     if (slot.reused) v.PressEnter();
@@ -136,7 +160,7 @@ void SendMail(Visit& v) {
     v.ReadLine();
     // Only a lone n cancels; "no" sends the letter as the game always has.
     if (v.InputText == "n" || v.InputText == "N") return;
-    v.Mail->Write(slot.number, EncodeMail(letter));
+    StoreLetter(v, slot, letter);
     v.Line();
     v.Send(" Message Sent....", 13);
     v.SendLine();
@@ -149,7 +173,7 @@ void DeliverMail(Visit& v) {
   const std::int64_t count = v.Mail->Count();
   int counter = 0;
   for (std::int64_t i = 1; i <= count; ++i) {
-    const MailRecord letter = DecodeMail(v.Mail->Read(i));
+    const MailRecord letter = ReadLetter(v, i);
     if (TrimRight(letter.ToUserFirst) != TrimRight(v.CurrentPlayer.UserFirst) ||
         TrimRight(letter.ToUserLast) != TrimRight(v.CurrentPlayer.UserLast)) {
       continue;
@@ -158,6 +182,9 @@ void DeliverMail(Visit& v) {
     ShowLetter(v, letter, counter);
     if (counter > 1) v.PressEnter();
     v.PressEnter();
+    // Only this caller's visit delivers his letters, and a letter's record is never chosen for
+    // another while it holds one, so freeing it needs no second look.
+    const Visit::WriteSection section(v);
     v.Mail->Write(i, EncodeMail(FreedMail()));
   }
 }

@@ -1,6 +1,5 @@
 #include "game/robbery.h"
 
-#include "common/news.h"
 #include "common/numbers.h"
 #include "common/random.h"
 #include "common/text.h"
@@ -20,7 +19,7 @@ constexpr int kMostLoot = 25000;
   v.SendLine();
   v.Send("              including your gun and everything else!!", 9);
   v.SendLine();
-  AppendNews(v.GameDirectory(), "Got Caught Robbing The Bank!!");
+  v.AppendNewsLine("Got Caught Robbing The Bank!!");
   WorkingPlayer& cowboy = v.CurrentPlayer;
   cowboy.Gold = 0;
   cowboy.Strength = 0;

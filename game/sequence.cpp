@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "common/news.h"
 #include "common/text.h"
 #include "door/title.h"
 #include "game/logon.h"
@@ -12,14 +11,15 @@
 namespace dustmarrow {
 
 void GameSequence(Visit& v) {
+  v.EnterTown();
   TitleScreen(v);
   LogOn(v);
   DeliverMail(v);
   v.RobAllowance = 1;
   v.ExpertMode = false;
-  AppendNews(v.GameDirectory(),
-             v.Today() + " " + v.TimeNow() + " " + std::string(Trim(v.CurrentPlayer.CowboyFirst)) +
-                 " " + std::string(Trim(v.CurrentPlayer.CowboyLast)) + " Logged On.... ");
+  v.AppendNewsLine(v.Today() + " " + v.TimeNow() + " " +
+                   std::string(Trim(v.CurrentPlayer.CowboyFirst)) + " " +
+                   std::string(Trim(v.CurrentPlayer.CowboyLast)) + " Logged On.... ");
   MainMenu(v);
 }
 

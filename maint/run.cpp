@@ -92,6 +92,9 @@ void RunMaintenance(const std::filesystem::path& directory, Clock& clock, Random
   }
   RecordFile player_scratch = CreateScratch(in_directory(kPlayerScratchFile), kPlayerRecordLength);
   RecordFile mail_scratch = CreateScratch(in_directory(kMailScratchFile), kMailRecordLength);
+  // A stage that finds its file empty leaves its scratch file behind, empty: the door's user's too.
+  GiveToDirectoryOwner(player_scratch.Handle());
+  GiveToDirectoryOwner(mail_scratch.Handle());
 
   console.ClearScreen();
   console.Line();

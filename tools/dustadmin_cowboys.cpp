@@ -183,9 +183,10 @@ int ListCommand(Context& context) {
   const bool json = TakeFlag(context, "--json");
   if (!NoUnknownOptions(context, "list")) return kUsage;
   if (!context.arguments.empty()) return UsageError(context, "list", "takes no arguments");
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/true);
   if (!held) return ReportBusy(context, "list");
   const StoredFile players = ReadStored(context.directory / kPlayerFile);
+  held->DoneReading();
   const std::int64_t count = players.Count(kPlayerRecordLength);
   if (json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -230,9 +231,10 @@ int ListCommand(Context& context) {
 int ShowCommand(Context& context) {
   const bool json = TakeFlag(context, "--json");
   if (!NoUnknownOptions(context, "show")) return kUsage;
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/true);
   if (!held) return ReportBusy(context, "show");
   const StoredFile players = ReadStored(context.directory / kPlayerFile);
+  held->DoneReading();
   std::int64_t number = 0;
   if (const int status = ChooseRecord(context, "show", players, number); status != kDone) {
     return status;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "common/errors.h"
 #include "common/file_system.h"
@@ -101,8 +103,37 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
   }
 }
 
-std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path&) {
-  return FilesHeld();
+void FilesHeld::DoneReading() const {
+  if (reading_ && lock_) lock_->UnlockWrites();
+  reading_ = false;
+}
+
+std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory, bool look_only) {
+  // A command is typed by a sysop who is waiting for it: a visit ending or a nightly run
+  // finishing gets a moment, no more.
+  constexpr auto kWait = std::chrono::seconds(3);
+  auto lock = std::make_unique<GameLock>(directory);
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  if (look_only) {
+    // As a visit opens the game: a nightly run waiting for it goes first.
+    while (lock->ExclusiveQueued() || !lock->TryOpenShared()) {
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // The doors hold the write byte only for a record's write, so this wait is short.
+    lock->LockWrites();
+    FilesHeld held(std::move(lock));
+    held.reading_ = true;
+    return held;
+  }
+  while (!lock->TryOpenExclusive()) {
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    // Doors starting meanwhile wait for the command, so that it needs to outwait only the
+    // visits already in progress.
+    lock->TryQueueExclusive();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return FilesHeld(std::move(lock));
 }
 
 std::filesystem::path BackUp(const std::vector<const StoredFile*>& files,

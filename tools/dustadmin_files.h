@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/clock.h"
+#include "common/game_lock.h"
 
 namespace dustmarrow::admin {
 
@@ -39,20 +41,35 @@ StoredFile ReadStored(const std::filesystem::path& path);
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 // While a command reads, decides and writes, no visit to the door and no nightly run may change
-// the files under it. The locks of the several-nodes work (issue 15) go here and nowhere else;
-// until they exist nothing else holds the files, and HoldGameFiles always succeeds at once.
+// the files under it: the command holds the game's lock as the nightly run does (the game-open
+// byte exclusive, common/game_lock.h), and a door started meanwhile waits for it.
+//
+// A command that only looks needs less: it holds the game open as a visit does, so the nightly
+// run cannot replace a file under it, and the write byte while it reads, so that no record is
+// half written in what it reads. It gives the write byte back with DoneReading before it prints,
+// so a sysop paging the output keeps no door waiting.
 class FilesHeld {
  public:
-  FilesHeld() = default;
+  explicit FilesHeld(std::unique_ptr<GameLock> lock) : lock_(std::move(lock)) {}
   FilesHeld(const FilesHeld&) = delete;
   FilesHeld& operator=(const FilesHeld&) = delete;
   FilesHeld(FilesHeld&&) = default;
   FilesHeld& operator=(FilesHeld&&) = default;
+
+  // Gives back the write byte of a command that only looks; nothing for one that changes files.
+  void DoneReading() const;
+
+ private:
+  std::unique_ptr<GameLock> lock_;  // released when it goes
+  mutable bool reading_ = false;  // the write byte is held for a command that only looks
+  friend std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path&, bool);
 };
 
-// Waits briefly for the files; nothing when they stayed busy (the command then refuses with
-// kBusy and writes nothing).
-std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory);
+// Waits briefly (a few seconds) for the files; nothing when a visit or the nightly run still has
+// them (the command then refuses with kBusy and writes nothing). With `look_only`, visits in
+// progress do not keep the command out; only the nightly run does.
+std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory,
+                                       bool look_only = false);
 
 // Copies of `files` in a fresh directory under `backup/` of the game directory, named after the
 // moment (backup/2026-12-24-203005, with -2, -3 ... when that name is taken), kept by a command

@@ -34,10 +34,11 @@ std::string Addressee(const MailRecord& letter) {
 }
 
 int ListMail(Context& context, bool json) {
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/true);
   if (!held) return ReportBusy(context, "mail");
   const StoredFile mail = ReadStored(context.directory / kMailFile);
   const std::int64_t count = mail.Count(kMailRecordLength);
+  held->DoneReading();
   if (json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (std::int64_t n = 1; n <= count; ++n) list.push_back(MailJson(n, ReadMailRecord(mail, n)));

@@ -156,9 +156,11 @@ int ScoresCommand(Context& context) {
                 << " is not a directory; nothing written\n";
     return kRefused;
   }
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  // The score files are not the game's: looking at the cowboys is all this needs of them.
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/true);
   if (!held) return ReportBusy(context, "scores");
   const StoredFile players = ReadStored(context.directory / kPlayerFile);
+  held->DoneReading();
   std::vector<PlayerRecord> records;
   for (std::int64_t n = 1; n <= players.Count(kPlayerRecordLength); ++n) {
     records.push_back(ReadPlayerRecord(players, n));
@@ -167,7 +169,11 @@ int ScoresCommand(Context& context) {
   ReplaceFile(directory / "scores.ans", ScoresAnsi(rows));
   ReplaceFile(directory / "scores.asc", ScoresPlain(rows));
   ReplaceFile(directory / "scores.txt", ScoresUtf8(rows));
-  context.out << "Wrote scores.ans, scores.asc and scores.txt in " << directory.string() << ".\n";
+  // The directory in full: a bare "." would read "in .." and look like the parent.
+  std::filesystem::path shown = std::filesystem::absolute(directory, error).lexically_normal();
+  if (error) shown = directory;
+  if (shown.has_parent_path() && shown.filename().empty()) shown = shown.parent_path();
+  context.out << "Wrote scores.ans, scores.asc and scores.txt in " << shown.string() << ".\n";
   return kDone;
 }
 

@@ -7,7 +7,7 @@
 //
 // A list with any error is never written, and an existing GUNS.DAT is replaced only once the new
 // one is complete on disk, so the door never finds half a price list. Exit status: 0 done, 1 a
-// list or a file was refused, 2 the command line was wrong.
+// list or a file was refused, 2 the command line was wrong. -h or --help prints the usage.
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -26,11 +26,29 @@ namespace {
 constexpr int kRefused = 1;
 constexpr int kUsageError = 2;
 
+constexpr char kUsage[] =
+    "usage: dustguns list GUNS.DAT\n"
+    "       dustguns check GUNS.TXT\n"
+    "       dustguns build GUNS.TXT GUNS.DAT\n";
+
 int Usage() {
-  std::cerr << "usage: dustguns list GUNS.DAT\n"
-               "       dustguns check GUNS.TXT\n"
-               "       dustguns build GUNS.TXT GUNS.DAT\n";
+  std::cerr << kUsage;
   return kUsageError;
+}
+
+// Asked for, the usage is an answer rather than a complaint: on standard output, status 0.
+int Help() {
+  std::cout
+      << kUsage
+      << "\n"
+         "  list    the price list of GUNS.DAT as text, one gun a line: name, cost, strength\n"
+         "  check   what is wrong with the text list GUNS.TXT; writes nothing\n"
+         "  build   GUNS.DAT from the text list, replaced whole, or not at all when the\n"
+         "          list has an error\n"
+         "  -h, --help  this text\n"
+         "\n"
+         "Exit status: 0 done, 1 a list or a file refused, 2 a wrong command line.\n";
+  return std::cout ? 0 : kRefused;
 }
 
 std::vector<std::string> ReadLines(const std::filesystem::path& path) {
@@ -101,6 +119,7 @@ int Build(const std::string& text_path, const std::filesystem::path& guns_path) 
 }
 
 int Run(const std::vector<std::string>& arguments) {
+  if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) return Help();
   if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1]);
   if (arguments.size() == 2 && arguments[0] == "check") return Check(arguments[1]);
   if (arguments.size() == 3 && arguments[0] == "build") return Build(arguments[1], arguments[2]);

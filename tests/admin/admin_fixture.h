@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "common/game_lock.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tools/dustadmin.h"
@@ -138,11 +139,13 @@ struct AdminResult {
   std::string err;
 };
 
-// Every file under a directory with its bytes: a refused command must leave this as it was.
+// Every file under a directory with its bytes: a refused command must leave this as it was. The
+// game's lock file is not among them: it holds no data, and taking the lock creates it.
 inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& directory) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
     const std::string name = entry.path().lexically_relative(directory).string();
+    if (name == kLockFile) continue;
     if (entry.is_regular_file()) {
       std::ifstream in(entry.path(), std::ios::binary);
       files[name] = std::string(std::istreambuf_iterator<char>(in), {});

@@ -237,7 +237,8 @@ TEST(ReplacingAFile, KeepsItsModeAndLeavesNoScratchFileBehind) {
             std::filesystem::perms(0640));
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(game.Path())) {
-    names.push_back(entry.path().filename().string());
+    // The game's lock file, which the command's lock created, holds no data.
+    if (entry.path().filename() != kLockFile) names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"player.dat"});
 }

@@ -137,7 +137,11 @@ TEST(Scores, WritesIntoAnotherDirectoryOrRefusesOneThatIsNot) {
   GameDir game;
   game.Write("player.dat", Cowboy("Jesse", "Calloway").Bytes());
   std::filesystem::create_directory(game.Path() / "text");
-  ASSERT_EQ(game.Run({"scores", "-o", (game.Path() / "text").string()}).status, 0);
+  // Named as a sysop might type it; the tool names the directory it wrote in full.
+  const AdminResult written = game.Run({"scores", "-o", (game.Path() / "text" / ".").string()});
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, "Wrote scores.ans, scores.asc and scores.txt in " +
+                             (game.Path() / "text").string() + ".\n");
   EXPECT_TRUE(game.Exists("text/scores.ans"));
   EXPECT_TRUE(game.Exists("text/scores.asc"));
   EXPECT_TRUE(game.Exists("text/scores.txt"));

@@ -312,7 +312,7 @@ TEST(DoorProgram, OurOwnDoorFilesAsEver) {
   EXPECT_FALSE(remote.dir.Exists("dustm.err"));
 }
 
-// Options on top of the spec-era forms: a local game under the board's name, our own door files
+// Options on top of the original forms: a local game under the board's name, our own door files
 // with the caller on standard I/O.
 TEST(DoorProgram, OptionsOnTopOfTheOldForms) {
   ProgramHarness local;

@@ -92,8 +92,8 @@ TEST(TownEndToEnd, ARemoteCallerBuysAGunBanksGoldAndPlaysTheCasino) {
                        "                 How Much Gold Do you Wish to Spare? ",
                        "10"));
     ASSERT_TRUE(Answer(door, "                        Please enter a number? ", "25"));
-    // The house number is the door's own draw: either ending may come.
-    door.Forget();
+    // The house number is the door's own draw: either ending may come. The wait goes on from the
+    // prompt just answered, so a reply that comes before the test looks again is still seen.
     ASSERT_TRUE(Shown(door, "Press [ENTER] to continue..."));
     const std::string game = door.CallerBytes().substr(door.CallerBytes().rfind("number? 25"));
     won = game.find(

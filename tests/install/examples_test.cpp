@@ -79,5 +79,65 @@ TEST(Examples, TheDoorsCommandLinesForEachBoardAreOnesItTakes) {
   EXPECT_GE(commands, 15);
 }
 
+// Each board's script started as the guide has the board start it, with the drop file that board
+// writes: the door must take the arguments it is given and be in front of the caller, who is on
+// standard I/O here and hangs up at once.
+TEST(Examples, EachBoardsScriptStartsTheDoorWithTheArgumentsTheGuideGives) {
+  const std::string door32 =
+      "2\r\n-1\r\n38400\r\nA Board\r\n3\r\nJesse Calloway\r\nDustyJ\r\n"
+      "50\r\n45\r\n1\r\n1\r\n";
+  std::string door_sys;
+  for (int line = 1; line <= 52; ++line) {
+    door_sys += line == 1    ? "COM1:"
+                : line == 10 ? "Jesse Calloway"
+                : line == 19 ? "45"
+                : line == 20 ? "GR"
+                             : "0";
+    door_sys += "\r\n";
+  }
+  const testing::TempDir board;
+  std::filesystem::create_directories(board.Path() / "temp1");
+  board.Write("temp1/DOOR32.SYS", door32);
+  board.Write("DOOR.SYS", door_sys);
+  const std::string door32_path = (board.Path() / "temp1" / "DOOR32.SYS").string();
+  const std::string door_sys_path = (board.Path() / "DOOR.SYS").string();
+
+  const struct {
+    const char* script;
+    std::vector<std::string> arguments;
+  } kStarts[] = {
+      {"synchronet-door.sh", {door32_path, "1"}},  // %f %#, I/O method Standard
+      {"mystic-door.sh", {"1"}},                   // %3
+      {"wwiv-door.sh", {door_sys_path}},           // the drop file's path alone
+      {"wwiv-door.sh", {door32_path}},
+      {"enigma-door.sh", {"--stdio", "--node", "1", door32_path}},  // the menu entry's args
+      {"generic-door.sh", {door_sys_path, "1"}},
+  };
+  for (const auto& start : kStarts) {
+    SCOPED_TRACE(start.script);
+    const testing::TempDir game;
+    std::string script = ReadFileBytes(SourceDirectory() / "examples" / start.script);
+    const std::pair<std::string, std::string> kInstalled[] = {
+        {"/var/games/dustmarrow", game.Path().string()},
+        {"/usr/local/bin/dustmarrow", testing::BuiltProgram("dustmarrow").string()},
+        {"MYSTIC=/mystic", "MYSTIC=" + board.Path().string()},
+    };
+    for (const auto& [from, to] : kInstalled) {
+      for (std::size_t at = script.find(from); at != std::string::npos;
+           at = script.find(from, at + to.size())) {
+        script.replace(at, from.size(), to);
+      }
+    }
+    board.Write(start.script, script);
+    std::vector<std::string> arguments{(board.Path() / start.script).string()};
+    arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
+    const testing::ProgramResult run = testing::RunProgram("/bin/sh", arguments, board.Path(), 30);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("Dustmarrow"), std::string::npos) << "no title for the caller";
+    EXPECT_FALSE(game.Exists("dustm.err")) << game.Read("dustm.err");
+  }
+}
+
 }  // namespace
 }  // namespace dustmarrow

@@ -188,5 +188,21 @@ TEST(GunsTool, NamesWhatItCannotDo) {
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"guns.txt"}));
 }
 
+// A sysop who asks gets the usage on standard output and status 0; anything beside the option is
+// still a wrong command line.
+TEST(GunsTool, AnswersHelpOnStandardOutput) {
+  TempDir dir;
+  for (const std::string option : {"-h", "--help"}) {
+    SCOPED_TRACE(option);
+    const ProgramResult asked = Guns({option}, dir);
+    EXPECT_EQ(asked.status, 0);
+    EXPECT_EQ(asked.err, "");
+    EXPECT_TRUE(asked.out.starts_with("usage: dustguns list GUNS.DAT\n")) << asked.out;
+    EXPECT_NE(asked.out.find("build "), std::string::npos) << asked.out;
+  }
+  EXPECT_EQ(Guns({"--help", "guns.dat"}, dir).status, 2);
+  EXPECT_TRUE(Entries(dir).empty());
+}
+
 }  // namespace
 }  // namespace dustmarrow

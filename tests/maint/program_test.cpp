@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "common/clock.h"
+#include "common/game_lock.h"
 #include "common/news.h"
 #include "maint/indian_attacks.h"
 #include "tests/maint/fixtures.h"
@@ -36,9 +38,12 @@ std::filesystem::path ProgramPath() {
   return std::filesystem::path(bin ? bin : "") / "dustmaint";
 }
 
-// Starts dustmaint in `directory` with its output and errors going to files in `logs`; no file it
-// writes may grow past `file_size_limit` bytes, which is how a filling disk looks to a program.
-pid_t Start(const TempDir& directory, const TempDir& logs, rlim_t file_size_limit = RLIM_INFINITY) {
+// Starts dustmaint in `directory` with `arguments` and its output and errors going to files in
+// `logs`; no file it writes may grow past `file_size_limit` bytes, which is how a filling disk
+// looks to a program.
+pid_t Start(const TempDir& directory, const TempDir& logs,
+            const std::vector<std::string>& arguments = {},
+            rlim_t file_size_limit = RLIM_INFINITY) {
   const std::string program = ProgramPath().string();
   const std::string out = (logs / "out").string();
   const std::string err = (logs / "err").string();
@@ -55,7 +60,11 @@ pid_t Start(const TempDir& directory, const TempDir& logs, rlim_t file_size_limi
     }
     ::dup2(out_fd, STDOUT_FILENO);
     ::dup2(err_fd, STDERR_FILENO);
-    ::execl(program.c_str(), "dustmaint", static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>("dustmaint")};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   return pid;
@@ -72,9 +81,10 @@ struct Result {
   std::string out, err;
 };
 
-Result RunProgram(const TempDir& directory, rlim_t file_size_limit = RLIM_INFINITY) {
+Result RunProgram(const TempDir& directory, const std::vector<std::string>& arguments = {},
+                  rlim_t file_size_limit = RLIM_INFINITY) {
   TempDir logs;
-  const int status = Finish(Start(directory, logs, file_size_limit));
+  const int status = Finish(Start(directory, logs, arguments, file_size_limit));
   return {status, logs.Read("out"), logs.Read("err")};
 }
 
@@ -225,7 +235,7 @@ TEST_F(Dustmaint, AFailureIsOneLineOnTheErrorOutputAndAStatusOfOne) {
     const std::string letters = mail + mail + mail;
     dir.Write(kPlayerFile, players);
     dir.Write(kMailFile, letters);
-    const Result result = RunProgram(dir, kMailRecordLength * 3 / 2);
+    const Result result = RunProgram(dir, {}, kMailRecordLength * 3 / 2);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
               "dustmaint: write " + (dir / "temper.dat").string() + ": File too large\n");
@@ -303,6 +313,72 @@ TEST_F(Dustmaint, KilledAtAnyPointItLosesNothing) {
               players == players_packed ? players_packed_twice : players_packed)
         << "killed at " << k;
   }
+}
+
+// A visit in progress holds the game open; the run must not start on the files under it.
+TEST_F(Dustmaint, AVisitInProgressKeepsTheRunOffEveryFile) {
+  TempDir dir;
+  dir.Write(kPlayerFile, Records({Cowboy("John", "Smith", DaysBefore(LocalToday(), 30))}));
+  dir.Write(kNewsFile, "12-21-1989 16:34:05 John Smith Logged On.... \r\n");
+  GameLock visit(dir.Path());
+  ASSERT_TRUE(visit.TryOpenShared());
+  const Result result = RunProgram(dir);
+  EXPECT_EQ(result.status, 75);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "dustmaint: callers are in the door; nothing was changed (try again later, or give "
+            "--wait SECONDS)\n");
+  EXPECT_EQ(dir.Read(kPlayerFile),
+            Records({Cowboy("John", "Smith", DaysBefore(LocalToday(), 30))}));
+  EXPECT_TRUE(dir.Exists(kNewsFile));
+  EXPECT_FALSE(dir.Exists(kMailFile));
+  EXPECT_FALSE(dir.Exists("temp.dat"));
+}
+
+TEST_F(Dustmaint, GivenTimeItWaitsForTheVisitsToEnd) {
+  TempDir dir;
+  dir.Write(kNewsFile, "a line\r\n");
+  auto visit = std::make_unique<GameLock>(dir.Path());
+  ASSERT_TRUE(visit->TryOpenShared());
+  TempDir logs;
+  const pid_t pid = Start(dir, logs, {"--wait", "30"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(dir.Exists(kNewsFile));  // still waiting
+  visit.reset();
+  EXPECT_EQ(Finish(pid), 0);
+  EXPECT_FALSE(dir.Exists(kNewsFile));
+  // And a wait that runs out ends as a run that did not wait.
+  GameLock other(dir.Path());
+  ASSERT_TRUE(other.TryOpenShared());
+  EXPECT_EQ(RunProgram(dir, {"--wait=0.3"}).status, 75);
+}
+
+TEST_F(Dustmaint, ItsCommandLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* err_begins;
+    const char* out_begins;
+  } const kCases[] = {
+      {{"--help"}, 0, "", "Usage: dustmaint [--wait SECONDS]\n"},
+      {{"--wait"}, 2, "dustmaint: unknown argument '--wait'\n", ""},
+      {{"--wait", "soon"}, 2, "dustmaint: --wait needs a number of seconds\n", ""},
+      {{"--wait", "-1"}, 2, "dustmaint: --wait needs a number of seconds\n", ""},
+      {{"tonight"}, 2, "dustmaint: unknown argument 'tonight'\n", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.arguments.front());
+    TempDir fresh;
+    const Result result = RunProgram(fresh, c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err.rfind(c.err_begins, 0), 0u) << result.err;
+    EXPECT_EQ(result.out.rfind(c.out_begins, 0), 0u) << result.out;
+    if (c.status != 0) {
+      EXPECT_FALSE(fresh.Exists(kPlayerFile));
+    }
+  }
+  TempDir dir;
+  EXPECT_NE(RunProgram(dir, {"--help"}).out.find("--wait SECONDS"), std::string::npos);
 }
 
 }  // namespace

@@ -320,7 +320,8 @@ TEST(RunMaintenance, FilesItCreatesBelongToTheGameDirectorysOwner) {
   } kFiles[] = {
       {kMailFile, 4321, 4322},
       {kNewsFile, 4321, 4322},
-      {kPlayerFile, 0, 0},  // there already, and root's: replaced as it was
+      {kMailScratchFile, 4321, 4322},  // left behind, empty, beside the empty mail file
+      {kPlayerFile, 0, 0},             // there already, and root's: replaced as it was
   };
   for (const auto& file : kFiles) {
     struct stat status {};

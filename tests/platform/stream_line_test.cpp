@@ -5,9 +5,11 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -323,6 +325,18 @@ TEST(SocketLine, ADescriptorThatIsNoConnectedSocketIsRefusedSayingWhatWasFound) 
   }
 }
 
+// Waits until the far end of a TCP connection has acknowledged everything sent on `socket`, so
+// that it lies in the far end's socket; false on giving up.
+bool Delivered(int socket) {
+  const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
+  int unacknowledged = 0;
+  while (::ioctl(socket, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) {
+    if (testing::SteadyMillis() > give_up) return false;
+    ::usleep(1000);
+  }
+  return unacknowledged == 0;
+}
+
 LineRequest ConnectRequest(const std::string& host, int port) {
   LineRequest request;
   request.kind = LineRequest::Kind::kConnect;
@@ -351,7 +365,8 @@ TEST(ConnectLine, ConnectsBackToABoardOnThisMachineByEachOfItsNames) {
     testing::WriteAll(board, "Y\r");
     EXPECT_EQ(ReceiveBytes(*platform, *line, 2), "Y\r");
     testing::WriteAll(board, "unread");
-    ::usleep(20000);
+    // In the door's socket before it closes, so that the close meets input left unread.
+    ASSERT_TRUE(Delivered(board));
     line->Close();
     // Everything sent, then the end: no reset, though the door left input unread.
     EXPECT_EQ(testing::ReadUntil(board, [](const std::string&) { return false; }),
@@ -418,6 +433,10 @@ TEST(ConnectLine, NoBoardListeningIsAFileErrorWithTheReason) {
   }
 }
 
+// What a local terminal writes as it gives the terminal back: scrolling whole, plain colours, the
+// cursor shown.
+constexpr char kLocalTerminalReset[] = "\x1b[r\x1b[0m\x1b[?25h";
+
 // The child's checks, reported through its exit status: 0 when all held, else the number of the
 // first that failed.
 int Check(bool holds, int number) {
@@ -465,13 +484,14 @@ TEST(StdioLine, ACookedPseudoTerminalIsMadeRawAndGivenBackAsItWas) {
   // Ctrl+C and a CR arrive as bytes: no signal, no translation, no echo by the terminal.
   testing::WriteAll(master, "a\x03z\r");
   ASSERT_TRUE(transcript.WaitFor("]"));
-  // (The sysop's terminal of the child's last check may follow.)
-  EXPECT_EQ(transcript.Text().substr(0, 17), "one\r\ntwo\r\n>[a\x03z\r]");
   std::string rest;
   const int status = testing::DrainUntilExit(child, master, &rest);
   EXPECT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ((transcript.Text() + rest).find("for the sysop only"), std::string::npos);
+  // All the terminal got, read to the child's end: the caller's screen, then only what the local
+  // terminal of the child's last check writes when it gives the terminal back.
+  EXPECT_EQ(transcript.Text() + rest, "one\r\ntwo\r\n>[a\x03z\r]"s + kLocalTerminalReset);
   ::close(master);
 }
 
@@ -503,12 +523,20 @@ TEST(StdioLine, TheBoardClosingThePseudoTerminalIsALostCarrier) {
     auto line = platform->OpenCallerLine(StdioRequest());
     line->Send("ready");
     const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
-    while (line->CarrierDetect() && !platform->TakeHangUp()) {
+    bool signalled = false;
+    while (line->CarrierDetect() && !(signalled = platform->TakeHangUp())) {
       if (testing::SteadyMillis() > give_up) return 1;
       line->Receive();
       platform->Wait(600000);
     }
-    platform->TakeHangUp();
+    // The hang-up of this, the child's controlling terminal, also brings a SIGHUP, which may come
+    // only after the line has seen the terminal go. Until it is taken it rightly cuts every wait
+    // short, as it does in the door, so it is taken before the waits are counted.
+    while (!signalled) {
+      if (testing::SteadyMillis() > give_up) return 6;
+      platform->Wait(100);
+      signalled = platform->TakeHangUp();
+    }
     if (WaitsInHalfASecond(*platform) > 12) return 2;
     line->Send("lost?");
     line->Close();

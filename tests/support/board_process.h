@@ -162,6 +162,9 @@ class BoardProcess {
       if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
       Pump(10);
     }
+    // What the door sent before it ended may be more than one read's worth: take all of it.
+    while (Pump(0)) {
+    }
     return exit_status_;
   }
 
@@ -176,29 +179,36 @@ class BoardProcess {
     }
   }
 
-  void Pump(int timeout_ms) {
+  // Takes the door's connection once it comes, and reads what the caller's end has, waiting up to
+  // `timeout_ms` for the first bytes; true when some came.
+  bool Pump(int timeout_ms) {
     if (caller_ < 0 && listener_ >= 0) {
       pollfd waiting{listener_, POLLIN, 0};
       if (::poll(&waiting, 1, timeout_ms) > 0) {
         caller_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         ::close(listener_);
         listener_ = -1;
+        return true;  // a step on: what the door has sent comes with the next look
       }
-      return;
+      return false;
     }
     if (caller_ < 0) {
       if (timeout_ms > 0) ::usleep(static_cast<useconds_t>(timeout_ms) * 1000);
-      return;
+      return false;
     }
     pollfd fd{caller_, POLLIN, 0};
-    if (::poll(&fd, 1, timeout_ms) <= 0) return;
-    if (!(fd.revents & POLLIN)) {
-      ::usleep(static_cast<useconds_t>(timeout_ms) * 1000);
-      return;
-    }
+    if (::poll(&fd, 1, timeout_ms) <= 0) return false;
+    // A pseudo-terminal whose door side has closed reports a hang-up, yet its last bytes may not
+    // have been counted as readable when poll looked: a read still brings them, and then fails.
     char buffer[4096];
     const ssize_t got = ::read(caller_, buffer, sizeof buffer);
-    if (got > 0) bytes_.append(buffer, static_cast<std::size_t>(got));
+    if (got <= 0) {
+      // Only a hang-up to report: don't spin on it.
+      ::usleep(static_cast<useconds_t>(timeout_ms) * 1000);
+      return false;
+    }
+    bytes_.append(buffer, static_cast<std::size_t>(got));
+    return true;
   }
 
   pid_t pid_ = -1;

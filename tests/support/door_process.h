@@ -117,7 +117,8 @@ class DoorProcess {
     return sysop_bytes_;
   }
 
-  // Later waits look only at what arrives after this.
+  // Later waits look only at what arrives after this. Call it before typing what the awaited
+  // reply answers, never after: a quick reply would be forgotten with the rest.
   void Forget() {
     Pump(0);
     caller_seen_ = caller_bytes_.size();
@@ -147,7 +148,10 @@ class DoorProcess {
       if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
       Pump(20);
     }
-    Pump(0);
+    // Everything the door wrote before it ended is in the terminals still, perhaps more than one
+    // read's worth: take all of it, so that what a test looks for after the end is there.
+    while (Pump(0)) {
+    }
     return exit_status_;
   }
 
@@ -182,24 +186,25 @@ class DoorProcess {
     }
   }
 
-  // Reads whatever both terminals have, waiting up to `timeout_ms` for the first bytes.
-  void Pump(int timeout_ms) {
+  // Reads whatever both terminals have, waiting up to `timeout_ms` for the first bytes; true when
+  // some came.
+  bool Pump(int timeout_ms) {
     pollfd fds[2] = {{sysop_, POLLIN, 0}, {caller_, POLLIN, 0}};
-    if (::poll(fds, 2, timeout_ms) <= 0) return;
-    bool readable = false;
-    for (const pollfd& fd : fds) readable = readable || (fd.revents & POLLIN);
-    if (!readable) {
-      // Only hang-ups to report (the door has closed its side): don't spin on them.
-      ::usleep(static_cast<useconds_t>(timeout_ms) * 1000);
-      return;
-    }
+    if (::poll(fds, 2, timeout_ms) <= 0) return false;
+    bool got_some = false;
     char buffer[4096];
     for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & POLLIN)) continue;
+      // A terminal whose door side has closed reports a hang-up, yet its last bytes may not have
+      // been counted as readable when poll looked: a read still brings them, and then fails.
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0)
-        (i == 0 ? sysop_bytes_ : caller_bytes_).append(buffer, static_cast<std::size_t>(got));
+      if (got <= 0) continue;
+      (i == 0 ? sysop_bytes_ : caller_bytes_).append(buffer, static_cast<std::size_t>(got));
+      got_some = true;
     }
+    // Only hang-ups to report: don't spin on them.
+    if (!got_some) ::usleep(static_cast<useconds_t>(timeout_ms) * 1000);
+    return got_some;
   }
 
   bool WaitFor(const std::string& bytes, std::size_t& seen, std::string_view text, double seconds) {

@@ -57,6 +57,10 @@ class GameHarness : public VisitHarness {
   // log-on screens, as the menu would find him.
   bool StartAs(std::int64_t n, const std::string& command_line = "LOCAL") {
     if (!Start(command_line)) return false;
+    // Joined to the game and marked on line as the log-on would, so that every screen runs with
+    // the locks a real visit holds.
+    if (!Play([&](Visit& v) { v.EnterTown(); })) return false;
+    if (!visit->ClaimCowboy(n)) return false;
     visit->LoadCurrent(visit->Players->ReadPlayer(n), n);
     visit->RobAllowance = 1;
     visit->ExpertMode = false;

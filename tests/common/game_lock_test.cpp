@@ -1,0 +1,153 @@
+// The game's locks between two holders. Two GameLock objects are two open file descriptions of
+// the lock file, whose locks meet exactly as two processes' do.
+#include "common/game_lock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "common/errors.h"
+#include "tests/support/temp_dir.h"
+
+namespace dustmarrow {
+namespace {
+
+using testing::TempDir;
+
+TEST(GameLock, WhatOneHolderKeepsFromAnother) {
+  struct Case {
+    const char* name;
+    std::function<bool(GameLock&)> first;
+    std::function<bool(GameLock&)> second;
+    bool second_granted;
+  } const kCases[] = {
+      {"visits share the game", &GameLock::TryOpenShared, &GameLock::TryOpenShared, true},
+      {"the nightly run waits for a visit", &GameLock::TryOpenShared, &GameLock::TryOpenExclusive,
+       false},
+      {"a visit waits for the nightly run", &GameLock::TryOpenExclusive, &GameLock::TryOpenShared,
+       false},
+      {"two nightly runs", &GameLock::TryOpenExclusive, &GameLock::TryOpenExclusive, false},
+      {"one cowboy, two visits", [](GameLock& l) { return l.TryClaimCowboy(3); },
+       [](GameLock& l) { return l.TryClaimCowboy(3); }, false},
+      {"two cowboys, two visits", [](GameLock& l) { return l.TryClaimCowboy(3); },
+       [](GameLock& l) { return l.TryClaimCowboy(4); }, true},
+      {"a cowboy's byte is not the game's", [](GameLock& l) { return l.TryClaimCowboy(1); },
+       &GameLock::TryOpenExclusive, true},
+      {"a run waiting for the game is seen", &GameLock::TryQueueExclusive,
+       [](GameLock& l) { return !l.ExclusiveQueued(); }, false},
+      {"he is seen in town", [](GameLock& l) { return l.TryClaimCowboy(3); },
+       [](GameLock& l) { return !l.CowboyInTown(3); }, false},
+      {"his neighbour is not", [](GameLock& l) { return l.TryClaimCowboy(3); },
+       [](GameLock& l) { return !l.CowboyInTown(2) && !l.CowboyInTown(4); }, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    GameLock one(dir.Path());
+    GameLock two(dir.Path());
+    ASSERT_TRUE(c.first(one));
+    EXPECT_EQ(c.second(two), c.second_granted);
+  }
+}
+
+TEST(GameLock, AHolderDoesNotSeeItselfInTownAndFreesWhatItReleases) {
+  TempDir dir;
+  GameLock one(dir.Path());
+  GameLock two(dir.Path());
+  ASSERT_TRUE(one.TryClaimCowboy(5));
+  EXPECT_TRUE(one.TryClaimCowboy(5));  // already his
+  EXPECT_FALSE(one.CowboyInTown(5));
+  one.ReleaseCowboy(5);
+  EXPECT_FALSE(two.CowboyInTown(5));
+  ASSERT_TRUE(one.TryOpenExclusive());
+  one.CloseGame();
+  EXPECT_TRUE(two.TryOpenShared());
+}
+
+// Another descriptor of the lock file opened and closed by the same process, as a library
+// reading the directory might: classic record locks would all be dropped by that close.
+TEST(GameLock, ClosingAnotherDescriptorOfTheFileKeepsTheLocks) {
+  TempDir dir;
+  GameLock one(dir.Path());
+  ASSERT_TRUE(one.TryClaimCowboy(2));
+  ASSERT_TRUE(one.TryOpenShared());
+  const int fd = ::open((dir / kLockFile).c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  GameLock two(dir.Path());
+  EXPECT_TRUE(two.CowboyInTown(2));
+  EXPECT_FALSE(two.TryOpenExclusive());
+}
+
+TEST(GameLock, AKilledHolderLeavesNothingLocked) {
+  TempDir dir;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    GameLock held(dir.Path());
+    const bool taken = held.TryOpenShared() && held.TryClaimCowboy(7);
+    held.LockWrites();
+    const char byte = taken ? 'y' : 'n';
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  GameLock mine(dir.Path());
+  EXPECT_TRUE(mine.CowboyInTown(7));
+  EXPECT_FALSE(mine.TryOpenExclusive());
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_FALSE(mine.CowboyInTown(7));
+  EXPECT_TRUE(mine.TryOpenExclusive());
+  mine.LockWrites();  // would wait for ever if the dead holder still had it
+  mine.UnlockWrites();
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+// A second holder's section starts only when the first one's outermost section has ended.
+TEST(GameLock, WriteSectionsNestAndKeepOthersOutUntilTheOutermostEnds) {
+  TempDir dir;
+  GameLock one(dir.Path());
+  GameLock two(dir.Path());
+  std::atomic<bool> entered{false};
+  one.LockWrites();
+  one.LockWrites();
+  std::thread other([&] {
+    const GameLock::WriteSection section(two);
+    entered = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(entered);
+  one.UnlockWrites();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(entered);
+  one.UnlockWrites();
+  other.join();
+  EXPECT_TRUE(entered);
+}
+
+TEST(GameLock, ALockFileThatCannotBeOpenedIsAFileError) {
+  TempDir dir;
+  EXPECT_THROW(GameLock(dir / "missing-directory"), FileError);
+  // Nor is a link followed to make a file elsewhere.
+  TempDir elsewhere;
+  std::filesystem::create_symlink(elsewhere / "made", dir / kLockFile);
+  EXPECT_THROW(GameLock{dir.Path()}, FileError);
+  EXPECT_FALSE(elsewhere.Exists("made"));
+}
+
+}  // namespace
+}  // namespace dustmarrow

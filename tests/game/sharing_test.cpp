@@ -1,0 +1,314 @@
+// One visit on the fake machine while "another node" works on the same game directory: a lock
+// object of the test's own (its own open file description, so its locks meet the visit's as
+// another process's would) and writes to the files between the caller's keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/game_lock.h"
+#include "common/mail.h"
+#include "common/player.h"
+#include "game/bribe.h"
+#include "game/gun_fight.h"
+#include "game/logon.h"
+#include "game/post_office.h"
+#include "game/sequence.h"
+#include "tests/support/file_faults.h"
+#include "tests/support/game_harness.h"
+#include "tests/support/scripted_random.h"
+
+namespace dustmarrow {
+namespace {
+
+using testing::Cowboy;
+using testing::DropFile;
+using testing::FreeSlot;
+using testing::GameHarness;
+using testing::ScriptedRandom;
+using testing::StartRemote;
+
+const char kInTownFight[] = " That Cowboy is in town right now!! ";
+const char kInTownBribe[] = " That Cowboy is in town right now! ";
+const char kClosedLine[] = " The town's closed for the night's tally... hold your horses! ";
+const char kStillClosed[] = " Still closed, partner. Ride back in a spell! ";
+const char kBusyLine[] = " Your cowboy's busy in town right now... hold on a spell. ";
+const char kStillBusy[] = " He's still busy. Try again later, partner! ";
+
+int Occurrences(const std::string& text, const std::string& piece) {
+  int count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+class SharingTest : public ::testing::Test {
+ protected:
+  SharingTest() {
+    PlayerRecord bill = Cowboy("John", "Smith", "Wild", "Bill");
+    bill.Gold = 5000;
+    bill.GunName = "Colt";
+    bill.GunStrength = 3;
+    h.AddPlayers({bill, Cowboy("Mary", "Ann", "Calamity", "Jane")});
+  }
+  // The other node's view of the game.
+  GameLock& Other() {
+    if (!other) other = std::make_unique<GameLock>(h.dir.Path());
+    return *other;
+  }
+  // A new caller started as the board would, joined to the game but not yet logged on.
+  void StartCaller(const std::string& caller) {
+    DropFile drop;
+    drop.caller = caller;
+    drop.graphics = "MONO";
+    ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop)));
+    ASSERT_TRUE(h.Play([](Visit& v) { v.EnterTown(); }));
+    h.ClearCaller();
+  }
+  std::vector<PlayerRecord> Records() const { return h.Players(); }
+
+  GameHarness h;
+  std::unique_ptr<GameLock> other;
+};
+
+TEST_F(SharingTest, ACowboyInTownCannotBeAttackedAndIsFairGameOnceHeHasLeft) {
+  ASSERT_TRUE(Other().TryClaimCowboy(2));
+  ASSERT_TRUE(StartRemote(h, 1));
+  const std::string before = h.dir.Read(kPlayerFile);
+  h.Type("F\r2\r\r");
+  ASSERT_TRUE(h.Play([](Visit& v) { GunFight(v); }));
+  EXPECT_NE(h.CallerText().find(std::string("\r\n\r\n") + kInTownFight + "\r\n\r\n"),
+            std::string::npos)
+      << h.CallerText();
+  EXPECT_EQ(h.CallerText().find("Cowboy's Stats"), std::string::npos);
+  EXPECT_EQ(h.platform.line.incoming, "");
+  EXPECT_EQ(h.dir.Read(kPlayerFile), before);
+
+  Other().ReleaseCowboy(2);
+  h.ClearCaller();
+  h.Type("F\r2\rN\r");
+  ASSERT_TRUE(h.Play([](Visit& v) { GunFight(v); }));
+  EXPECT_NE(h.CallerText().find("Cowboy's Stats"), std::string::npos);
+  // Abandoned at the confirmation: the opponent's byte is his own again.
+  EXPECT_TRUE(Other().TryClaimCowboy(2));
+}
+
+TEST_F(SharingTest, TheAttackerHoldsHisOpponentForTheWholeFight) {
+  ASSERT_TRUE(StartRemote(h, 1));
+  bool held_during_fight = false;
+  // The card is shown and the door waits for the confirmation: another node tries the byte.
+  h.platform.After(5, [&] {
+    held_during_fight = Other().CowboyInTown(2);
+    h.Type("N\r");
+  });
+  h.Type("F\r2\r");
+  ASSERT_TRUE(h.Play([](Visit& v) { GunFight(v); }));
+  EXPECT_TRUE(held_during_fight);
+  EXPECT_FALSE(Other().CowboyInTown(2));
+}
+
+TEST_F(SharingTest, TheIndiansWillNotRideIntoTownAfterACowboyWhoIsThere) {
+  ScriptedRandom random;
+  h.platform.random = &random;
+  random.AddWhole(100, 10001);
+  ASSERT_TRUE(Other().TryClaimCowboy(2));
+  ASSERT_TRUE(StartRemote(h, 1));
+  const std::string before = h.dir.Read(kPlayerFile);
+  // Refused, asked again, and an empty answer goes back to the menu unpaid.
+  h.Type("500\r2\r\r");
+  ASSERT_TRUE(h.Play([](Visit& v) { BribeIndians(v); }));
+  EXPECT_NE(h.CallerText().find(std::string("2\r\n\r\n\r\n") + kInTownBribe + "\r\n\r\n"),
+            std::string::npos)
+      << h.CallerText();
+  EXPECT_EQ(Occurrences(h.CallerText(), " We Accept! "), 2);
+  EXPECT_EQ(h.visit->CurrentPlayer.Gold, 5000);
+  EXPECT_EQ(h.dir.Read(kPlayerFile), before);
+}
+
+TEST_F(SharingTest, ALetterToACowboyInTownIsStored) {
+  ASSERT_TRUE(Other().TryClaimCowboy(2));
+  ASSERT_TRUE(StartRemote(h, 1));
+  h.Type("S\r2\rHowdy\r\r\r\r\r\r");
+  ASSERT_TRUE(h.Play([](Visit& v) { SendMail(v); }));
+  ASSERT_EQ(h.Letters().size(), 1u);
+  EXPECT_EQ(h.Letters()[0].ToCowboyFirst.substr(0, 8), "Calamity");
+}
+
+TEST_F(SharingTest, ALoneCallerJoinsTheGameWithoutAWord) {
+  StartCaller("John Smith");
+  EXPECT_EQ(h.Caller(), "");
+  EXPECT_EQ(h.platform.waited_ms, 0);
+}
+
+TEST_F(SharingTest, ACallerWaitsForTheNightlyRunAndFindsTheFilesItLeft) {
+  DropFile drop;
+  drop.graphics = "MONO";
+  ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop)));
+  ASSERT_TRUE(Other().TryOpenExclusive());
+  h.ClearCaller();
+  // The run replaces the player file by renaming a packed copy over it, and ends.
+  h.platform.After(4, [&] {
+    h.dir.Write("temp.dat", EncodePlayer(Cowboy("Mary", "Ann", "Calamity", "Jane")));
+    std::filesystem::rename(h.dir / "temp.dat", h.dir / kPlayerFile);
+    other.reset();
+  });
+  ASSERT_TRUE(h.Play([](Visit& v) { v.EnterTown(); }));
+  EXPECT_EQ(h.CallerText(), std::string(kClosedLine) + "\r\n");
+  EXPECT_GE(h.platform.waited_ms, 4000);
+  EXPECT_LT(h.platform.waited_ms, 6000);
+  ASSERT_EQ(h.visit->Players->PlayerCount(), 1);
+  EXPECT_EQ(h.visit->Players->ReadPlayer(1).UserFirst.substr(0, 4), "Mary");
+}
+
+TEST_F(SharingTest, ANightlyRunThatDoesNotEndSendsTheCallerBackSavingNothing) {
+  DropFile drop;
+  drop.graphics = "MONO";
+  ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop)));
+  ASSERT_TRUE(Other().TryOpenExclusive());
+  h.ClearCaller();
+  const std::string players = h.dir.Read(kPlayerFile);
+  EXPECT_FALSE(h.Play([](Visit& v) { GameSequence(v); }));
+  EXPECT_EQ(h.status, 0);
+  const std::string text = h.CallerText();
+  EXPECT_EQ(text.find(kClosedLine), 0u) << text;
+  EXPECT_NE(text.find(std::string(kStillClosed) + "\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Returning to Boothollow"), std::string::npos) << text;
+  EXPECT_GE(h.platform.waited_ms, 30000);
+  EXPECT_LT(h.platform.waited_ms, 32000);
+  EXPECT_EQ(h.dir.Read(kPlayerFile), players);
+  EXPECT_FALSE(h.dir.Exists("news.txt"));
+}
+
+TEST_F(SharingTest, AReturningCowboyWaitsWhileAnotherVisitHasHim) {
+  StartCaller("Mary Ann");
+  ASSERT_TRUE(Other().TryClaimCowboy(2));
+  h.platform.After(3, [&] { Other().ReleaseCowboy(2); });
+  ASSERT_TRUE(h.Play([](Visit& v) { LogOn(v); }));
+  EXPECT_EQ(h.visit->CurrentRecord, 2);
+  EXPECT_EQ(Occurrences(h.CallerText(), kBusyLine), 1);
+  EXPECT_TRUE(Other().CowboyInTown(2));
+}
+
+TEST_F(SharingTest, AReturningCowboyStillBusyAfterHalfAMinuteIsSentBack) {
+  StartCaller("Mary Ann");
+  ASSERT_TRUE(Other().TryClaimCowboy(2));
+  const std::string players = h.dir.Read(kPlayerFile);
+  EXPECT_FALSE(h.Play([](Visit& v) { LogOn(v); }));
+  EXPECT_NE(h.CallerText().find(std::string(kStillBusy) + "\r\n"), std::string::npos)
+      << h.CallerText();
+  EXPECT_EQ(h.visit->CurrentRecord, 0);
+  EXPECT_EQ(h.dir.Read(kPlayerFile), players);
+}
+
+// While a new caller answers the enrolment questions, another node writes records of its own,
+// the one he was greeted for among them.
+TEST(SharingEnrolment, ARecordTakenDuringTheQuestionsIsNeverShared) {
+  using Writes = std::vector<std::pair<std::int64_t, PlayerRecord>>;
+  const PlayerRecord theirs = Cowboy("Other", "Node");
+  struct Case {
+    const char* name;
+    std::vector<PlayerRecord> file;
+    Writes writes;          // by the other node, in this order
+    std::int64_t expected;  // where the caller lands; 0: refused as the file is full
+  } const kCases[] = {
+      {"his free slot taken: a new record", {Cowboy("A", "B"), FreeSlot()}, {{2, theirs}}, 3},
+      {"the new record taken, a slot freed: the free slot",
+       {Cowboy("A", "B"), Cowboy("C", "D")},
+       {{2, FreeSlot()}, {3, theirs}},
+       2},
+      {"the fifteenth record taken: the file is full",
+       std::vector<PlayerRecord>(14, Cowboy("A", "B")),
+       {{15, theirs}},
+       0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GameHarness h;
+    h.AddPlayers(c.file);
+    DropFile drop;
+    drop.caller = "Annie Oakley";
+    drop.graphics = "MONO";
+    ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop)));
+    ASSERT_TRUE(h.Play([](Visit& v) { v.EnterTown(); }));
+    h.platform.After(2, [&] {
+      GameLock node(h.dir.Path());
+      PlayerFile players(h.dir / kPlayerFile);
+      const GameLock::WriteSection section(node);
+      for (const auto& [number, record] : c.writes) players.WritePlayer(number, record);
+      h.Type("N\r\r");
+    });
+    h.Play([](Visit& v) { LogOn(v); });
+    const std::vector<PlayerRecord> records = h.Players();
+    for (const auto& [number, record] : c.writes) {
+      if (IsFreeSlot(record)) continue;  // the caller may well land there
+      EXPECT_EQ(EncodePlayer(records[static_cast<std::size_t>(number - 1)]), EncodePlayer(record));
+    }
+    if (c.expected == 0) {
+      EXPECT_EQ(h.visit->CurrentRecord, 0);
+      EXPECT_NE(h.CallerText().find(" Sorry, there are too many players in the game "),
+                std::string::npos);
+      EXPECT_EQ(records.size(), 15u);
+    } else {
+      EXPECT_EQ(h.visit->CurrentRecord, c.expected);
+      EXPECT_EQ(records[static_cast<std::size_t>(c.expected - 1)].UserFirst.substr(0, 5), "Annie");
+    }
+  }
+}
+
+TEST_F(SharingTest, AnAliasTakenDuringTheQuestionsIsRefused) {
+  StartCaller("Annie Oakley");
+  h.platform.After(2, [&] {
+    PlayerFile players(h.dir / kPlayerFile);
+    players.WritePlayer(3, Cowboy("Other", "Node", "Billy", "Kid"));
+    h.Type("Kid\r");
+  });
+  h.Type("Y\rBilly\r");
+  h.platform.After(4, [&] { h.Type("\rShane\rWalker\r"); });
+  ASSERT_TRUE(h.Play([](Visit& v) { LogOn(v); }));
+  EXPECT_NE(h.CallerText().find(" Somebody else is using that alias...use another"),
+            std::string::npos);
+  EXPECT_EQ(h.visit->CurrentRecord, 4);
+  EXPECT_EQ(h.Players()[3].CowboyFirst.substr(0, 5), "Shane");
+}
+
+TEST_F(SharingTest, ALetterWhoseRecordWasTakenMeanwhileGoesToTheNextOne) {
+  MailRecord freed = FreedMail();
+  h.AddMail({freed});
+  ASSERT_TRUE(StartRemote(h, 1));
+  MailRecord theirs;
+  theirs.FromFirst = "Other";
+  theirs.FromLast = "Node";
+  theirs.Line1 = "first";
+  // The free record is chosen (and the pause for it shown); another node stores its letter there
+  // before the caller says send.
+  h.platform.After(3, [&] {
+    RecordFile mail(h.dir / kMailFile, kMailRecordLength);
+    mail.Write(1, EncodeMail(theirs));
+    h.Type("\r\r");
+  });
+  h.Type("S\r2\rHowdy\r\r\r\r\r");
+  ASSERT_TRUE(h.Play([](Visit& v) { SendMail(v); }));
+  const std::vector<MailRecord> letters = h.Letters();
+  ASSERT_EQ(letters.size(), 2u);
+  EXPECT_EQ(letters[0].FromFirst.substr(0, 5), "Other");
+  EXPECT_EQ(letters[1].Line1.substr(0, 5), "Howdy");
+}
+
+// A lock that cannot be taken is a failure of the file like any other: the visit ends in the error
+// trap, and nothing is written without the lock.
+TEST_F(SharingTest, ALockFileThatFailsEndsTheVisitInTheErrorTrap) {
+  ASSERT_TRUE(StartRemote(h, 1));
+  const std::string players = h.dir.Read(kPlayerFile);
+  h.visit->CurrentPlayer.Gold = 1;
+  testing::FileFaults faults;
+  faults.On(FileCall::kLock, kLockFile, {testing::FileFaults::Fail(EIO)}, true);
+  EXPECT_FALSE(h.Play([](Visit& v) { v.ExitToBBS(); }));
+  EXPECT_EQ(h.status, 1);
+  EXPECT_EQ(h.dir.Read(kPlayerFile), players);
+  EXPECT_NE(h.dir.Read("dustm.err").find("Dustmarrow ERROR"), std::string::npos);
+  EXPECT_NE(h.CallerText().find("Please notify SYSOP"), std::string::npos) << h.CallerText();
+}
+
+}  // namespace
+}  // namespace dustmarrow
