@@ -23,13 +23,14 @@ import argparse
 import os
 import pty
 import select
-import statistics
 import struct
 import subprocess
 import sys
 import tempfile
 import time
 import tty
+
+from bench_lines import summary
 
 GOAL = 1.05
 COMMAND = b" Command? "
@@ -111,11 +112,6 @@ class Door:
         self.send(data)
         self.wait_for(text)
         return time.perf_counter() - started
-
-
-def summary(values):
-    ordered = sorted(values)
-    return statistics.median(ordered), ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))]
 
 
 def measure(doors, times, args, round_):
