@@ -62,11 +62,12 @@ def require_program(given, preset, target=None):
     return program
 
 
-def door_directory(work, picture, filler):
-    """A game directory with a door-information file and a drop file for COM1, as a board leaves
-    them: the example drop file's caller (colour, 9600 bits per second, code 3, 45 minutes left,
-    8 data bits), its other fields `filler`. The door-information file's path is returned too."""
-    game = os.path.join(work, "game")
+def door_directory(work, picture, filler, name="game"):
+    """A game directory `name` under `work` with a door-information file and a drop file for
+    COM1, as a board leaves them: the example drop file's caller (colour, 9600 bits per second,
+    code 3, 45 minutes left, 8 data bits), its other fields `filler`. The door-information file's
+    path is returned too."""
+    game = os.path.join(work, name)
     os.makedirs(game, exist_ok=True)
     drop = os.path.join(game, "drop-file.txt")
     fields = [filler] * 29
