@@ -21,6 +21,11 @@ function(dustmarrow_set_options target)
     # of a container stops the test run instead of reading whatever lies there.
     target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
   endif()
+  # Every library a fuzz target links is instrumented for the fuzzer's coverage; only the targets
+  # themselves link its main (dustmarrow_add_fuzzer).
+  if(DUSTMARROW_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # One test executable from its sources, linked with GoogleTest and registered with CTest.

@@ -1,5 +1,6 @@
 #include "door/door_info.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
@@ -142,7 +143,8 @@ class Reader {
       Note("board: " + Quoted(info_.BbsName) + " (--bbs)");
       return;
     }
-    const std::string named(number != 0 ? Trim(LineOf(lines_, number)) : std::string_view());
+    std::string named(number != 0 ? Trim(LineOf(lines_, number)) : std::string_view());
+    std::replace(named.begin(), named.end(), '\t', ' ');
     info_.BbsName = named.empty() ? "the BBS" : named;
     Note("board: " + Quoted(info_.BbsName) +
          (named.empty() ? std::string(" (the file names none)") : " (" + Where(number) + ")"));
@@ -173,6 +175,9 @@ class Reader {
         where = handle.empty() ? Where(real_line) : Where(handle_line) + ", the handle";
         break;
     }
+    // A tab is allowed on a board's line, but a name goes into the player file and onto other
+    // callers' screens, where a tab would jump: it stands for a blank.
+    std::replace(info_.CallerName.begin(), info_.CallerName.end(), '\t', ' ');
     if (info_.CallerName.empty()) {
       Refuse(Where(handle_line != 0 && info_.CallerName == handle ? handle_line : real_line) +
              ": the caller's name is empty");

@@ -182,6 +182,13 @@ void LinuxPlatform::Wait(int timeout_ms) {
   const nfds_t keys_slot = count;
   if (keys >= 0) watched[count++] = {keys, POLLIN, 0};
   const std::shared_ptr<LineWatch> line = line_.lock();
+  // A hang-up the line noticed itself (a read or a send that found the far end gone) ends the
+  // next wait at once, that one time, so that the door's look at the carrier comes now and not
+  // a whole timeout later.
+  if (line && line->hung_up && !line->hang_up_woken) {
+    line->hang_up_woken = true;
+    return;
+  }
   const bool line_watched = line && line->descriptor >= 0 && !line->hung_up;
   const nfds_t line_slot = count;
   if (line_watched) watched[count++] = {line->descriptor, POLLIN, 0};
@@ -191,7 +198,10 @@ void LinuxPlatform::Wait(int timeout_ms) {
 
   if (::poll(watched, count, timeout_ms > 0 ? timeout_ms : 0) <= 0) return;
   if (keys >= 0 && (watched[keys_slot].revents & kGone) != 0) terminal_->NoteGone();
-  if (line_watched && (watched[line_slot].revents & kGone) != 0) line->hung_up = true;
+  if (line_watched && (watched[line_slot].revents & kGone) != 0) {
+    line->hung_up = true;
+    line->hang_up_woken = true;
+  }
   if (wake >= 0 && (watched[wake_slot].revents & POLLIN) != 0) SignalFlags::DrainWake();
 }
 

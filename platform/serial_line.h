@@ -18,8 +18,9 @@ namespace dustmarrow {
 // What Wait needs of the open line. Shared with the platform, so that a line that is closed or
 // destroyed simply drops out of its wait.
 struct LineWatch {
-  int descriptor = -1;   // -1 once the line is closed
-  bool hung_up = false;  // the other side hung up: no carrier, nothing more to wait for
+  int descriptor = -1;         // -1 once the line is closed
+  bool hung_up = false;        // the other side hung up: no carrier, nothing more to wait for
+  bool hang_up_woken = false;  // a wait has returned for the hang-up
 };
 
 // The termios constant for a speed in bits per second; nothing for a speed that has none (B0,

@@ -61,7 +61,7 @@ class FilesHeld {
 
  private:
   std::unique_ptr<GameLock> lock_;  // released when it goes
-  mutable bool reading_ = false;  // the write byte is held for a command that only looks
+  mutable bool reading_ = false;    // the write byte is held for a command that only looks
   friend std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path&, bool);
 };
 

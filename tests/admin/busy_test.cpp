@@ -73,9 +73,12 @@ TEST(AdminBesideTheGame, AVisitEndingWithinItsWaitLetsTheCommandThrough) {
   ASSERT_TRUE(visit->TryOpenShared());
   bool queued_seen = false;
   std::thread ending([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The visit ends once the command is seen waiting, however long it takes to start.
     GameLock door(game.Path());
-    queued_seen = door.ExclusiveQueued();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(queued_seen = door.ExclusiveQueued()) && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     visit.reset();
   });
   const AdminResult done = game.Run({"set", "1", "Gold=1"});

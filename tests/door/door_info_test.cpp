@@ -252,6 +252,7 @@ TEST(Door32, TheCallersValues) {
       {"--bbs and --node", {}, {}, "Deadeye", "COLOR", "Dry Gulch", "38400", "58", 12},
       {"no board name, no speed", {}, {}, "Deadeye", "COLOR", "the BBS", "", "30", 3},
       {"ANSI emulation 2 and up", {}, {}, "Deadeye", "COLOR", "Mystic", "38400", "58", 0},
+      {"a tab in a name is a blank", {}, {}, "Dead eye", "COLOR", "Dry  Gulch", "38400", "58", 3},
   };
   kCases[0].file.handle_name = "";
   kCases[1].file.emulation = "0";
@@ -265,6 +266,8 @@ TEST(Door32, TheCallersValues) {
   kCases[5].file.minutes = " 30 ";
   kCases[6].file.emulation = "2";
   kCases[6].file.node = "none";
+  kCases[7].file.handle_name = "Dead\teye";
+  kCases[7].file.software = "Dry\t Gulch";
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const DoorInfo read = Read(DropType::kDoor32, c.file.Lines(), c.options);

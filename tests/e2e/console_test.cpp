@@ -1,13 +1,19 @@
 // The sysop's console on real terminals: the built door in a tmux pane whose keys tmux itself
 // encodes (as a sysop's terminal would), and on pseudo-terminals for the sysop and a remote
 // caller. Every wait has a deadline, so a broken door fails the test instead of hanging it.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,17 +50,57 @@ bool TmuxInstalled() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
 
+// The processes still running in session `session` (zombies are gone already).
+std::vector<pid_t> ProcessesOfSession(pid_t session) {
+  std::vector<pid_t> found;
+  // Plain calls throughout: a process may end between the listing and the read, which the
+  // library's directories and streams would report by throwing.
+  DIR* processes = ::opendir("/proc");
+  if (processes == nullptr) return found;
+  while (const struct dirent* entry = ::readdir(processes)) {
+    const std::string name = entry->d_name;
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int descriptor = ::open(("/proc/" + name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) continue;
+    char buffer[1024];
+    const ssize_t got = ::read(descriptor, buffer, sizeof buffer - 1);
+    ::close(descriptor);
+    if (got <= 0) continue;
+    const std::string stat(buffer, static_cast<std::size_t>(got));
+    // "pid (command) state ppid pgrp session ...": the command may hold blanks and parentheses.
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(name_end + 1));
+    char state = 0;
+    long parent = 0, group = 0, its_session = 0;
+    if (!(fields >> state >> parent >> group >> its_session)) continue;
+    if (its_session == session && state != 'Z') found.push_back(std::stoi(name));
+  }
+  ::closedir(processes);
+  return found;
+}
+
 // A tmux server of this test's own, its socket at `socket`, with one 80 by 25 pane.
 class Tmux {
  public:
   explicit Tmux(const std::filesystem::path& socket) : socket_(Quoted(socket.string())) {}
-  ~Tmux() { Run("kill-server"); }
+  // The server goes, and the pane's processes with it: the door ends on the hang-up in its own
+  // time, and is waited for, so that it neither outlives the test nor writes into the test's
+  // directory while it is being removed.
+  ~Tmux() {
+    Run("kill-server");
+    if (pane_ <= 0) return;
+    const bool gone = WaitUntil([&] { return ProcessesOfSession(pane_).empty(); });
+    for (const pid_t left : ProcessesOfSession(pane_)) ::kill(left, SIGKILL);
+    EXPECT_TRUE(gone) << "the pane's processes outlived the tmux server";
+  }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
-  // Runs `command` (a line for /bin/sh) in the pane.
+  // Runs `command` (a line for /bin/sh) in the pane, which leads a session of its own.
   void Start(const std::string& command) {
     Run("new-session -d -x 80 -y 25 -s door " + Quoted(command));
+    pane_ = std::atoi(Run("display-message -p -t door '#{pane_pid}'").c_str());
   }
   // Keys by tmux's names (Up, F2, M-d, Enter), encoded by tmux as its terminal sends them.
   void Keys(const std::string& keys) { Run("send-keys -t door " + keys); }
@@ -111,6 +157,7 @@ class Tmux {
   }
 
   std::string socket_;
+  pid_t pane_ = -1;  // the pane's first process, whose number is its session's
 };
 
 // The minutes left shown on the status row, or -1000 when the row holds none.

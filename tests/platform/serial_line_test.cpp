@@ -132,6 +132,32 @@ TEST(PtyLineHangUp, EveryCallTakesAHangUpAsALostCarrier) {
   ::unsetenv("DUSTMARROW_COM1");
 }
 
+// A door that finds the hang-up in a read or a send goes on to wait for input; that wait must end
+// at once, or the door would see the lost carrier only a whole timeout later. Found by the
+// hang-up torture, where one door in a hundred took a second to end.
+TEST(PtyLineHangUp, AHangUpTheLineNoticedEndsTheNextWaitOnly) {
+  const struct {
+    const char* noticed_by;
+    std::function<void(CallerLine&)> notice;
+  } kCases[] = {
+      {"Receive", [](CallerLine& line) { EXPECT_FALSE(line.Receive()); }},
+      {"Send", [](CallerLine& line) { EXPECT_NO_THROW(line.Send("lost?\r\n")); }},
+      {"CarrierDetect", [](CallerLine& line) { EXPECT_FALSE(line.CarrierDetect()); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.noticed_by);
+    PtyPair pty;
+    ::setenv("DUSTMARROW_COM1", pty.SlavePath().c_str(), 1);
+    const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
+    const std::unique_ptr<CallerLine> line = platform->OpenLine({"COM1", kSettings, 1020, 1022});
+    pty.HangUp();
+    c.notice(*line);
+    EXPECT_TRUE(testing::WokenBy(*platform, "a hang-up the line had noticed"));
+    EXPECT_LE(testing::WaitsInHalfASecond(*platform), 12);
+  }
+  ::unsetenv("DUSTMARROW_COM1");
+}
+
 TEST_F(PtyLine, WaitWakesForAByteAndSleepsOnceTheLineHasHungUp) {
   const std::unique_ptr<CallerLine> line = Open();
   std::thread caller([this] {

@@ -493,12 +493,20 @@ TEST(StdioLine, TheBoardClosingThePseudoTerminalIsALostCarrier) {
     auto line = platform->OpenCallerLine(StdioRequest());
     line->Send("ready");
     const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
-    while (line->CarrierDetect() && !platform->TakeHangUp()) {
+    bool signalled = false;
+    while (line->CarrierDetect() && !(signalled = platform->TakeHangUp())) {
       if (testing::SteadyMillis() > give_up) return 1;
       line->Receive();
       platform->Wait(600000);
     }
-    platform->TakeHangUp();
+    // The hang-up of this, the child's controlling terminal, also brings a SIGHUP, which may come
+    // only after the line has seen the terminal go. Until it is taken it rightly cuts every wait
+    // short, as it does in the door, so it is taken before the waits are counted.
+    while (!signalled) {
+      if (testing::SteadyMillis() > give_up) return 6;
+      platform->Wait(100);
+      signalled = platform->TakeHangUp();
+    }
     if (testing::WaitsInHalfASecond(*platform) > 12) return 2;
     line->Send("lost?");
     line->Close();

@@ -117,7 +117,8 @@ class DoorProcess {
     return sysop_bytes_;
   }
 
-  // Later waits look only at what arrives after this.
+  // Later waits look only at what arrives after this. Call it before typing what the awaited
+  // reply answers, never after: a quick reply would be forgotten with the rest.
   void Forget() {
     Pump(0);
     caller_seen_ = caller_bytes_.size();

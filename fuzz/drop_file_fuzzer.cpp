@@ -1,13 +1,15 @@
 // Fuzz target: a drop file's bytes as the door reads them (split into lines, then read as the
 // format the first byte picks, under options the second byte picks), and the same bytes as a
 // command line split at NUL. Whatever comes in, each reader gives a value or one line of refusal,
-// never both and never neither.
+// never both and never neither; a board's file read gives minutes from 0 to 99999 and a caller's
+// name of a line's length at most, without control characters but the tab.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/numbers.h"
 #include "door/command_line.h"
 #include "door/door_info.h"
 
@@ -61,6 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.info && type != DropType::kDustmarrow) {
       Check(!result.info->CallerName.empty());
       Check(!result.info->MinutesLeft.empty());
+      // A board's file never gives negative minutes, nor a name longer than a line of it may
+      // be or holding a control character other than the tab its lines may hold.
+      const double minutes = dustmarrow::ReadNumber(result.info->MinutesLeft);
+      Check(minutes >= 0 && minutes <= 99999);
+      Check(result.info->CallerName.size() < 1024);
+      for (const char c : result.info->CallerName) {
+        Check(static_cast<unsigned char>(c) >= 32 || c == '\t');
+      }
     }
   }
 

@@ -1,0 +1,36 @@
+// The picker of the terminal's cursor answers out of a caller's typing (the character-set probe),
+// fed any bytes.
+//
+// Beyond not crashing: what is not an answer passes on in order, so that bytes without an ESC all
+// pass; and an answer is only ever taken when its row and column are numbers it could hold.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/charset_line.h"
+#include "fuzz/require.h"
+
+using dustmarrow::fuzzing::Require;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  dustmarrow::CursorReports reports;
+  std::string passed;
+  std::size_t answers = 0;
+  for (const char byte : bytes) {
+    const auto answer = reports.Add(static_cast<unsigned char>(byte), passed);
+    if (!answer) continue;
+    ++answers;
+    Require(
+        answer->row >= 0 && answer->row <= 9999 && answer->column >= 0 && answer->column <= 9999,
+        "an answer's row and column are at most four digits");
+  }
+  passed += reports.TakeHeld();
+  // The shortest answer is ESC [ digit ; digit R.
+  Require(passed.size() + 6 * answers <= bytes.size(), "an answer takes its bytes and no more");
+  if (bytes.find('\x1b') == std::string_view::npos) {
+    Require(passed == bytes, "typing without an ESC all passes");
+  }
+  return 0;
+}

@@ -1,0 +1,48 @@
+// The sysop's keyboard decoder fed any bytes, with pauses between them. A pause is written into
+// the input as 0xFE and its length (twice the next byte, in milliseconds); 0xFE 0xFE is the byte
+// 0xFE itself, which no UTF-8 text holds but a broken terminal may send.
+//
+// Beyond not crashing: no byte gives more than one event, and a pause as long as the escape
+// timeout leaves nothing waiting, so that a key cannot hang in the decoder.
+#include <cstddef>
+#include <cstdint>
+
+#include "door/keys.h"
+#include "fuzz/require.h"
+
+using dustmarrow::fuzzing::Require;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  dustmarrow::KeyDecoder decoder;
+  std::size_t added = 0;
+  std::size_t events = 0;
+  const auto drain = [&] {
+    while (const auto event = decoder.Next()) {
+      ++events;
+      Require(event->kind != dustmarrow::KeyEvent::Kind::kSysopKey ||
+                  static_cast<std::size_t>(event->key) < dustmarrow::kSysopKeyCount,
+              "a sysop key is one of the six");
+    }
+    Require(events <= added, "no byte gives more than one event");
+  };
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0xFE && i + 1 < size) {
+      ++i;
+      if (data[i] != 0xFE) {
+        const int pause_ms = 2 * data[i];
+        decoder.Timeout(pause_ms);
+        drain();
+        Require(pause_ms < dustmarrow::KeyDecoder::kEscapeTimeoutMs || !decoder.Pending(),
+                "a pause of the escape timeout leaves nothing waiting");
+        continue;
+      }
+    }
+    decoder.Add(data[i]);
+    ++added;
+    drain();
+  }
+  decoder.Timeout(dustmarrow::KeyDecoder::kEscapeTimeoutMs);
+  drain();
+  Require(!decoder.Pending(), "a pause of the escape timeout leaves nothing waiting");
+  return 0;
+}
