@@ -17,37 +17,18 @@ UTF-8 screen is longer in bytes (a block is three bytes instead of one), and tha
 """
 import argparse
 import os
-import pty
 import select
 import signal
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
-import tty
+
+from bench_lines import Line, door_directory, require_program, spawn_on_sysop_screen, summary
 
 GOAL = 1.10
 PROMPT = b"[ Enter To Start ] "
 PAUSE = b" to continue..."
-
-
-class Line:
-    """A pseudo-terminal: the master end held here, the slave's path for the program."""
-
-    def __init__(self):
-        self.master, self.slave = pty.openpty()
-        self.path = os.ttyname(self.slave)
-        tty.setraw(self.slave)
-
-    def drain(self):
-        while select.select([self.master], [], [], 0)[0]:
-            if not os.read(self.master, 65536):
-                break
-
-    def close(self):
-        os.close(self.master)
-        os.close(self.slave)
 
 
 def read_until(line, text, timeout):
@@ -65,44 +46,14 @@ def read_until(line, text, timeout):
     return count
 
 
-def game_directory(work, picture):
-    game = os.path.join(work, "game")
-    os.makedirs(game, exist_ok=True)
-    drop = os.path.join(game, "drop-file.txt")
-    fields = [""] * 29
-    fields[0] = "Jesse Calloway"
-    fields[1] = "3"
-    fields[4] = "45"
-    fields[5] = "COLOR"
-    fields[26] = "8"
-    fields[28] = "COM1"
-    with open(drop, "w") as out:
-        out.write("\r\n".join(fields) + "\r\n")
-    info = os.path.join(game, "door-info.txt")
-    with open(info, "w") as out:
-        out.write("\r\n".join(["Bench BBS", "0", "0", drop, "NO"]) + "\r\n")
-    with open(os.path.join(game, "OPEN1.ANS"), "wb") as out:
-        out.write(picture)
-    return game, info
-
-
 def one_run(program, charset, info, game, line, sysop, environment):
     """Seconds from Enter at the title to the pause after the picture, and the bytes read."""
     for name in ("player.dat", "mess.dat"):
         path = os.path.join(game, name)
         if os.path.exists(path):
             os.remove(path)
-    null = os.open(os.devnull, os.O_WRONLY)
-    actions = [(os.POSIX_SPAWN_DUP2, sysop.slave, 0), (os.POSIX_SPAWN_DUP2, sysop.slave, 1),
-               (os.POSIX_SPAWN_DUP2, null, 2)]
-    here = os.getcwd()
-    os.chdir(game)
-    try:
-        command = [program, "--charset", charset, info]
-        pid = os.posix_spawn(program, command, environment, file_actions=actions, setsid=True)
-    finally:
-        os.chdir(here)
-        os.close(null)
+    command = [program, "--charset", charset, info]
+    _, pid = spawn_on_sysop_screen(command, game, environment, sysop)
     try:
         read_until(line, PROMPT, 10)
         line.drain()
@@ -116,12 +67,6 @@ def one_run(program, charset, info, game, line, sysop, environment):
         line.drain()
 
 
-def summary(values):
-    ordered = sorted(values)
-    p99 = ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))]
-    return statistics.median(ordered), p99
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=40)
@@ -131,16 +76,13 @@ def main():
                                                           "dustmarrow"))
     parser.add_argument("--picture", default=os.path.join(root, "data", "OPEN1.ANS"))
     args = parser.parse_args()
-    program = os.path.abspath(args.program)
-    if not os.path.exists(program):
-        raise SystemExit(f"{args.program} is missing: build it with cmake --preset release && "
-                         "cmake --build --preset release")
+    program = require_program(args.program, "release")
     with open(args.picture, "rb") as source:
         picture = source.read() * args.copies
 
     with tempfile.TemporaryDirectory() as work:
         line, sysop = Line(), Line()
-        game, info = game_directory(work, picture)
+        game, info = door_directory(work, picture, "")
         terminal = subprocess.Popen(["cat"], stdin=sysop.master, stdout=subprocess.DEVNULL)
         environment = dict(os.environ, TERM="xterm", DUSTMARROW_COM1=line.path)
         times = {"cp437": [], "utf8": []}

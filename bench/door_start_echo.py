@@ -22,17 +22,16 @@ echo. The door's CPU while idle is measured by bench/door_idle_cpu.py.
 """
 import argparse
 import os
-import pty
 import select
-import shutil
 import signal
-import statistics
 import subprocess
 import sys
 import tempfile
 import termios
 import time
-import tty
+
+from bench_lines import (Line, build_c, door_directory, require_program, spawn_on_sysop_screen,
+                         summary)
 
 START_GOAL = 1.5
 ECHO_GOAL = 1.1
@@ -73,39 +72,6 @@ int main(int argc, char** argv) {
 """
 
 
-def build_c(work, name, source):
-    compiler = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
-    if compiler is None:
-        raise SystemExit("a C compiler (cc) is needed for the baseline programs")
-    path = os.path.join(work, name + ".c")
-    with open(path, "w") as out:
-        out.write(source)
-    program = os.path.join(work, name)
-    subprocess.run([compiler, "-O2", "-o", program, path], check=True)
-    return program
-
-
-class Line:
-    """A pseudo-terminal: the master end held here, the slave's path for the program."""
-
-    def __init__(self):
-        self.master, slave = pty.openpty()
-        self.path = os.ttyname(slave)
-        tty.setraw(slave)
-        # The programs open the line by its path; its end stays open here as well, so that the
-        # line does not hang up between one program's end and the next one's start.
-        self.slave = slave
-
-    def drain(self):
-        while select.select([self.master], [], [], 0)[0]:
-            if not os.read(self.master, 65536):
-                break
-
-    def close(self):
-        os.close(self.master)
-        os.close(self.slave)
-
-
 def wait_for(line, text, timeout):
     """Reads the line until `text` has arrived."""
     seen = b""
@@ -120,49 +86,10 @@ def wait_for(line, text, timeout):
 
 def first_byte(line, sysop, command, directory, environment):
     """Seconds from the spawn to the first byte on the line, and the process id."""
-    null = os.open(os.devnull, os.O_WRONLY)
-    actions = [(os.POSIX_SPAWN_DUP2, sysop.slave, 0), (os.POSIX_SPAWN_DUP2, sysop.slave, 1),
-               (os.POSIX_SPAWN_DUP2, null, 2)]
-    here = os.getcwd()
-    os.chdir(directory)
-    try:
-        started = time.perf_counter()
-        pid = os.posix_spawn(command[0], command, environment, file_actions=actions, setsid=True)
-    finally:
-        os.chdir(here)
-        os.close(null)
+    started, pid = spawn_on_sysop_screen(command, directory, environment, sysop)
     if not select.select([line.master], [], [], 10)[0]:
         raise SystemExit(f"{command[0]} sent nothing")
     return time.perf_counter() - started, pid
-
-
-def summary(values):
-    ordered = sorted(values)
-    p99 = ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))]
-    return statistics.median(ordered), p99
-
-
-def door_directory(work):
-    game = os.path.join(work, "game")
-    os.makedirs(game, exist_ok=True)
-    drop = os.path.join(game, "drop-file.txt")
-    # The example drop file's caller: colour, 9600 bits per second (code 3), 45 minutes left,
-    # 8 data bits, on COM1.
-    fields = ["0"] * 29
-    fields[0] = "Jesse Calloway"
-    fields[1] = "3"
-    fields[4] = "45"
-    fields[5] = "COLOR"
-    fields[26] = "8"
-    fields[28] = "COM1"
-    with open(drop, "w") as out:
-        out.write("\r\n".join(fields) + "\r\n")
-    info = os.path.join(game, "door-info.txt")
-    with open(info, "w") as out:
-        out.write("\r\n".join(["Bench BBS", "0", "0", drop, "NO"]) + "\r\n")
-    with open(os.path.join(game, "OPEN1.ANS"), "wb") as out:
-        out.write(b"picture\r\n")
-    return game, info
 
 
 def main():
@@ -173,16 +100,13 @@ def main():
     default = os.path.join(root, "build-release", "bin", "dustmarrow")
     parser.add_argument("--program", default=default)
     args = parser.parse_args()
-    program = os.path.abspath(args.program)
-    if not os.path.exists(program):
-        raise SystemExit(f"{args.program} is missing: build it with cmake --preset release && "
-                         "cmake --build --preset release")
+    program = require_program(args.program, "release")
 
     with tempfile.TemporaryDirectory() as work:
         first_byte_c = build_c(work, "first_byte", FIRST_BYTE_C)
         echo_c = build_c(work, "echo", ECHO_C)
         door_line, c_line, sysop = Line(), Line(), Line()
-        game, info = door_directory(work)
+        game, info = door_directory(work, b"picture\r\n", "0")
         # The sysop's terminal program: a process of its own that reads all the door shows him.
         terminal = subprocess.Popen(["cat"], stdin=sysop.master, stdout=subprocess.DEVNULL)
         environment = dict(os.environ, TERM="xterm", DUSTMARROW_COM1=door_line.path)

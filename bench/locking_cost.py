@@ -23,13 +23,14 @@ import argparse
 import os
 import pty
 import select
-import statistics
 import struct
 import subprocess
 import sys
 import tempfile
 import time
 import tty
+
+from bench_lines import door_directory, summary
 
 GOAL = 1.05
 COMMAND = b" Command? "
@@ -40,27 +41,11 @@ class Door:
     """One door program for one caller, its line held here."""
 
     def __init__(self, program, work, name):
-        self.directory = os.path.join(work, name)
-        os.makedirs(self.directory)
+        self.directory, self.info = door_directory(work, b"picture\r\n", "0", name)
         self.master, slave = pty.openpty()
         tty.setraw(slave)
         self.slave = slave
         self.line = os.ttyname(slave)
-        drop = ["0"] * 29
-        drop[0] = "Jesse Calloway"
-        drop[1] = "3"
-        drop[4] = "45"
-        drop[5] = "COLOR"
-        drop[26] = "8"
-        drop[28] = "COM1"
-        drop_path = os.path.join(self.directory, "drop-file.txt")
-        with open(drop_path, "w") as out:
-            out.write("\r\n".join(drop) + "\r\n")
-        self.info = os.path.join(self.directory, "door-info.txt")
-        with open(self.info, "w") as out:
-            out.write("\r\n".join(["Bench BBS", "0", "0", drop_path, "NO"]) + "\r\n")
-        with open(os.path.join(self.directory, "OPEN1.ANS"), "wb") as out:
-            out.write(b"picture\r\n")
         self.program = program
         self.process = None
 
@@ -111,11 +96,6 @@ class Door:
         self.send(data)
         self.wait_for(text)
         return time.perf_counter() - started
-
-
-def summary(values):
-    ordered = sorted(values)
-    return statistics.median(ordered), ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))]
 
 
 def measure(doors, times, args, round_):

@@ -16,13 +16,13 @@ The last line gives the ratio of the medians; the goal is 1.2.
 import argparse
 import os
 import select
-import shutil
 import socket
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+from bench_lines import build_c, require_program, summary
 
 GOAL = 1.2
 
@@ -41,18 +41,6 @@ int main(void) {
   }
 }
 """
-
-
-def build_c(work):
-    compiler = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
-    if compiler is None:
-        raise SystemExit("a C compiler (cc) is needed for the baseline program")
-    source = os.path.join(work, "echo.c")
-    with open(source, "w") as out:
-        out.write(ECHO_C)
-    program = os.path.join(work, "echo")
-    subprocess.run([compiler, "-O2", "-o", program, source], check=True)
-    return program
 
 
 class Caller:
@@ -93,12 +81,6 @@ class Caller:
         self.process.wait(timeout=10)
 
 
-def summary(values):
-    ordered = sorted(values)
-    p99 = ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))]
-    return statistics.median(ordered), p99
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--keys", type=int, default=5000)
@@ -107,13 +89,10 @@ def main():
     default = os.path.join(root, "build-bench", "bin", "socket_echo_driver")
     parser.add_argument("--driver", default=default)
     args = parser.parse_args()
-    driver = os.path.abspath(args.driver)
-    if not os.path.exists(driver):
-        raise SystemExit(f"{args.driver} is missing: build it with cmake --preset bench && "
-                         "cmake --build --preset bench --target socket_echo_driver")
+    driver = require_program(args.driver, "bench", "socket_echo_driver")
 
     with tempfile.TemporaryDirectory() as work:
-        echo_c = build_c(work)
+        echo_c = build_c(work, "echo", ECHO_C)
         door = Caller([driver, "3"] + (["--telnet"] if args.telnet else []))
         baseline = Caller([echo_c])
         keys = [bytes([ord("a") + i % 26]) for i in range(args.keys)]

@@ -73,20 +73,20 @@ std::optional<CursorReports::Position> CursorReports::Add(unsigned char byte, st
 
 CharsetLine::CharsetLine(std::unique_ptr<CallerLine> line, Charset charset,
                          bool drop_cursor_reports, std::string unread)
-    : line_(std::move(line)),
+    : FilterLine(std::move(line)),
       utf8_(charset == Charset::kUtf8),
       drop_cursor_reports_(drop_cursor_reports),
       unread_(std::move(unread)) {}
 
 void CharsetLine::Send(std::string_view bytes) {
-  if (!utf8_) return line_->Send(bytes);
+  if (!utf8_) return Wrapped().Send(bytes);
   encoded_.clear();
   AppendUtf8Text(bytes, encoded_);
-  line_->Send(encoded_);
+  Wrapped().Send(encoded_);
 }
 
 std::optional<unsigned char> CharsetLine::NextRaw() {
-  if (unread_.empty()) return line_->Receive();
+  if (unread_.empty()) return Wrapped().Receive();
   const auto byte = static_cast<unsigned char>(unread_.front());
   unread_.erase(0, 1);
   return byte;

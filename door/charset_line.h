@@ -55,7 +55,7 @@ class CursorReports {
   Position position_;
 };
 
-class CharsetLine : public CallerLine {
+class CharsetLine : public FilterLine {
  public:
   // `charset` is kCp437 or kUtf8. `unread`: bytes already taken off the line, read first.
   // `drop_cursor_reports`: answers to the cursor question never reach the reader.
@@ -64,15 +64,11 @@ class CharsetLine : public CallerLine {
 
   void Send(std::string_view bytes) override;
   std::optional<unsigned char> Receive() override;
-  bool CarrierDetect() override { return line_->CarrierDetect(); }
-  void RaiseDtr() override { line_->RaiseDtr(); }
-  void Close() override { line_->Close(); }
 
  private:
   std::optional<unsigned char> NextRaw();
   void Decode(unsigned char byte);
 
-  std::unique_ptr<CallerLine> line_;
   bool utf8_;
   bool drop_cursor_reports_;
   std::string unread_;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/crash_restore.h"
 #include "platform/linux_signals.h"
 
 namespace dustmarrow {
@@ -25,9 +26,6 @@ constexpr int kWriteStallMillis = 5000;
 struct termios g_normal_mode;
 volatile std::sig_atomic_t g_raw = 0;
 volatile std::sig_atomic_t g_gone = 0;
-
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_previous_crash_actions[std::size(kCrashSignals)];
 
 // Only async-signal-safe calls: this runs from the crash handler too.
 void LeaveRawMode() {
@@ -48,26 +46,6 @@ void LeaveRawMode() {
   }
   while (::tcsetattr(STDIN_FILENO, TCSANOW, &g_normal_mode) != 0 && errno == EINTR) {
   }
-}
-
-void RestoreAtExit() {
-  LeaveRawMode();
-}
-
-void RestoreOnCrash(int signal_number) {
-  const int saved_errno = errno;
-  LeaveRawMode();
-  // Hand the signal on to whoever had it before: the default action (a core dump), or a
-  // sanitizer's report in a test build. A fault raised again by the instruction itself, once this
-  // handler returns, goes the same way.
-  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    if (kCrashSignals[i] != signal_number) continue;
-    struct sigaction previous = g_previous_crash_actions[i];
-    if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
-    ::sigaction(signal_number, &previous, nullptr);
-  }
-  ::raise(signal_number);
-  errno = saved_errno;
 }
 
 bool EnterRawMode() {
@@ -91,23 +69,14 @@ LinuxTerminal::LinuxTerminal() {
   if (::tcgetattr(STDIN_FILENO, &g_normal_mode) != 0) return;
   present_ = true;
 
-  static const bool registered = std::atexit(RestoreAtExit) == 0;
-  (void)registered;
-  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    struct sigaction action {};
-    action.sa_handler = RestoreOnCrash;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(kCrashSignals[i], &action, &g_previous_crash_actions[i]);
-  }
+  InstallCrashRestore(LeaveRawMode);
   EnterRawMode();
 }
 
 LinuxTerminal::~LinuxTerminal() {
   if (!present_) return;
   LeaveRawMode();
-  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    ::sigaction(kCrashSignals[i], &g_previous_crash_actions[i], nullptr);
-  }
+  RemoveCrashRestore(LeaveRawMode);
 }
 
 bool LinuxTerminal::Present() const {

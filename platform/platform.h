@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/clock.h"
 #include "common/random.h"
@@ -55,6 +56,22 @@ class CallerLine {
   virtual void RaiseDtr() = 0;
   // Closes the port; DTR stays as it is.
   virtual void Close() = 0;
+};
+
+// A caller line that wraps another and changes only what is sent and received (telnet, a
+// character set): the carrier, DTR and closing are the wrapped line's own.
+class FilterLine : public CallerLine {
+ public:
+  explicit FilterLine(std::unique_ptr<CallerLine> line) : line_(std::move(line)) {}
+  bool CarrierDetect() override { return line_->CarrierDetect(); }
+  void RaiseDtr() override { line_->RaiseDtr(); }
+  void Close() override { line_->Close(); }
+
+ protected:
+  CallerLine& Wrapped() { return *line_; }
+
+ private:
+  std::unique_ptr<CallerLine> line_;
 };
 
 // How start-up asks for the port: the port name ("COM1" to "COM4"), the settings text

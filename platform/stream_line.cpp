@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "common/errors.h"
+#include "platform/crash_restore.h"
 #include "platform/linux_signals.h"
 
 namespace dustmarrow {
@@ -86,10 +87,6 @@ struct SavedMode {
 SavedMode g_saved[2];
 volatile std::sig_atomic_t g_saved_count = 0;
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_previous_crash_actions[std::size(kCrashSignals)];
-bool g_crash_handlers_installed = false;
-
 // Only async-signal-safe calls: this runs from the crash handler too. SIGTTOU is held off so that
 // a door the board left in a background process group is not stopped by its own tcsetattr.
 void RestoreStdio() {
@@ -111,44 +108,13 @@ void RestoreStdio() {
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void RestoreStdioAtExit() {
-  RestoreStdio();
-}
-
-void RestoreStdioOnCrash(int signal_number) {
-  const int saved_errno = errno;
-  RestoreStdio();
-  // Handed on to whoever had the signal before (the default core dump, a sanitizer's report).
-  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    if (kCrashSignals[i] != signal_number) continue;
-    struct sigaction previous = g_previous_crash_actions[i];
-    if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
-    ::sigaction(signal_number, &previous, nullptr);
-  }
-  ::raise(signal_number);
-  errno = saved_errno;
-}
-
 void InstallStdioRestore() {
-  static const bool registered = std::atexit(RestoreStdioAtExit) == 0;
-  (void)registered;
-  if (g_crash_handlers_installed) return;
-  g_crash_handlers_installed = true;
-  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    struct sigaction action {};
-    action.sa_handler = RestoreStdioOnCrash;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(kCrashSignals[i], &action, &g_previous_crash_actions[i]);
-  }
+  InstallCrashRestore(RestoreStdio);
 }
 
 void RemoveStdioRestore() {
   RestoreStdio();
-  if (!g_crash_handlers_installed) return;
-  g_crash_handlers_installed = false;
-  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    ::sigaction(kCrashSignals[i], &g_previous_crash_actions[i], nullptr);
-  }
+  RemoveCrashRestore(RestoreStdio);
 }
 
 int OpenFlags(int descriptor, int wanted_mode, const char* which, const char* use) {

@@ -133,25 +133,25 @@ std::string TelnetFilter::TakeReplies() {
 }
 
 TelnetLine::TelnetLine(std::unique_ptr<CallerLine> line, bool negotiate)
-    : line_(std::move(line)), filter_(negotiate) {
+    : FilterLine(std::move(line)), filter_(negotiate) {
   SendReplies();
 }
 
 void TelnetLine::SendReplies() {
   const std::string replies = filter_.TakeReplies();
-  if (!replies.empty()) line_->Send(replies);
+  if (!replies.empty()) Wrapped().Send(replies);
 }
 
 void TelnetLine::Send(std::string_view bytes) {
   // Answers go first: a reply held back behind a long screen would keep the client waiting.
   std::string out = filter_.TakeReplies();
   out += filter_.Encode(bytes);
-  line_->Send(out);
+  Wrapped().Send(out);
 }
 
 std::optional<unsigned char> TelnetLine::Receive() {
   while (received_.empty()) {
-    const std::optional<unsigned char> byte = line_->Receive();
+    const std::optional<unsigned char> byte = Wrapped().Receive();
     if (!byte) break;
     received_ = filter_.Decode(std::string_view(reinterpret_cast<const char*>(&*byte), 1));
     SendReplies();

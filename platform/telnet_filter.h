@@ -59,21 +59,17 @@ class TelnetFilter {
   bool skipping_after_iac_ = false;
 };
 
-class TelnetLine : public CallerLine {
+class TelnetLine : public FilterLine {
  public:
   TelnetLine(std::unique_ptr<CallerLine> line, bool negotiate);
 
   void Send(std::string_view bytes) override;
   // Takes bytes off the line until one is the caller's data or none is waiting.
   std::optional<unsigned char> Receive() override;
-  bool CarrierDetect() override { return line_->CarrierDetect(); }
-  void RaiseDtr() override { line_->RaiseDtr(); }
-  void Close() override { line_->Close(); }
 
  private:
   void SendReplies();
 
-  std::unique_ptr<CallerLine> line_;
   TelnetFilter filter_;
   std::string received_;
 };

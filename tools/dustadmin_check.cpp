@@ -1,6 +1,7 @@
 // check: every file of the game read and what is damaged reported, with the record numbers;
 // --repair mends the one kind of damage whose mending changes nothing the programs read.
 #include <algorithm>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -88,6 +89,24 @@ class Checker {
     }
   }
 
+  struct NamedField {
+    std::string_view name;
+    std::string_view field;
+  };
+  void CheckTexts(std::string_view file, std::int64_t record,
+                  std::initializer_list<NamedField> fields) {
+    for (const NamedField& each : fields) CheckText(file, record, each.name, each.field);
+  }
+
+  // `unknown`: what the nightly run cannot tell without the date.
+  void CheckDate(std::string_view file, std::int64_t record, std::string_view name,
+                 std::string_view field, std::string_view unknown) {
+    if (IsDateText(field)) return;
+    Add(file, record,
+        std::string(name) + " '" + ShownText(field) +
+            "' is not a date mm-dd-yyyy: the nightly run cannot tell " + std::string(unknown));
+  }
+
   void CheckPlayers(const StoredFile& players) {
     CheckLength(players, kPlayers);
     const std::int64_t count = players.Count(kPlayerRecordLength);
@@ -104,16 +123,13 @@ class Checker {
             "CowboyLast, so that the list, the fights and log-on disagree about it");
       }
       if (IsFreeSlot(r)) continue;
-      CheckText(kPlayerFile, n, "UserFirst", r.UserFirst);
-      CheckText(kPlayerFile, n, "UserLast", r.UserLast);
-      CheckText(kPlayerFile, n, "CowboyFirst", r.CowboyFirst);
-      CheckText(kPlayerFile, n, "CowboyLast", r.CowboyLast);
-      CheckText(kPlayerFile, n, "GunName", r.GunName);
-      if (!IsDateText(r.LastOn)) {
-        Add(kPlayerFile, n,
-            "LastOn '" + ShownText(r.LastOn) + "' is not a date mm-dd-yyyy: the nightly run " +
-                "cannot tell how long he has stayed away");
-      }
+      CheckTexts(kPlayerFile, n,
+                 {{"UserFirst", r.UserFirst},
+                  {"UserLast", r.UserLast},
+                  {"CowboyFirst", r.CowboyFirst},
+                  {"CowboyLast", r.CowboyLast},
+                  {"GunName", r.GunName}});
+      CheckDate(kPlayerFile, n, "LastOn", r.LastOn, "how long he has stayed away");
       if (r.IndiansHired != 0 && r.IndiansHired != 1) {
         Add(kPlayerFile, n,
             "IndiansHired is " + std::to_string(r.IndiansHired) + "; the game writes only 0 and 1");
@@ -138,22 +154,19 @@ class Checker {
             "lines, so that the door and the nightly packing disagree about it");
       }
       if (IsFreeMail(r) && lines_free) continue;
-      CheckText(kMailFile, n, "FromFirst", r.FromFirst);
-      CheckText(kMailFile, n, "FromLast", r.FromLast);
-      CheckText(kMailFile, n, "ToUserFirst", r.ToUserFirst);
-      CheckText(kMailFile, n, "ToUserLast", r.ToUserLast);
-      CheckText(kMailFile, n, "ToCowboyFirst", r.ToCowboyFirst);
-      CheckText(kMailFile, n, "ToCowboyLast", r.ToCowboyLast);
-      CheckText(kMailFile, n, "Line1", r.Line1);
-      CheckText(kMailFile, n, "Line2", r.Line2);
-      CheckText(kMailFile, n, "Line3", r.Line3);
-      CheckText(kMailFile, n, "Line4", r.Line4);
-      CheckText(kMailFile, n, "Line5", r.Line5);
-      if (!IsDateText(r.SentOn)) {
-        Add(kMailFile, n,
-            "SentOn '" + ShownText(r.SentOn) + "' is not a date mm-dd-yyyy: the nightly run " +
-                "cannot tell its age");
-      }
+      CheckTexts(kMailFile, n,
+                 {{"FromFirst", r.FromFirst},
+                  {"FromLast", r.FromLast},
+                  {"ToUserFirst", r.ToUserFirst},
+                  {"ToUserLast", r.ToUserLast},
+                  {"ToCowboyFirst", r.ToCowboyFirst},
+                  {"ToCowboyLast", r.ToCowboyLast},
+                  {"Line1", r.Line1},
+                  {"Line2", r.Line2},
+                  {"Line3", r.Line3},
+                  {"Line4", r.Line4},
+                  {"Line5", r.Line5}});
+      CheckDate(kMailFile, n, "SentOn", r.SentOn, "its age");
     }
   }
 

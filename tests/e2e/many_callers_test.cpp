@@ -11,6 +11,7 @@
 #include "common/mail.h"
 #include "common/player.h"
 #include "tests/support/door_process.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace dustmarrow {
@@ -54,14 +55,7 @@ class ManyCallersTest : public ::testing::Test {
     for (const PlayerRecord& r : records) bytes += EncodePlayer(r);
     dir.Write(kPlayerFile, bytes);
   }
-  std::vector<PlayerRecord> Players() const {
-    const std::string bytes = dir.Read(kPlayerFile);
-    std::vector<PlayerRecord> records;
-    for (std::size_t at = 0; at + kPlayerRecordLength <= bytes.size(); at += kPlayerRecordLength) {
-      records.push_back(DecodePlayer(bytes.substr(at, kPlayerRecordLength)));
-    }
-    return records;
-  }
+  std::vector<PlayerRecord> Players() const { return testing::PlayersIn(dir.Read(kPlayerFile)); }
 
   // A remote plain-text caller of his own node: his drop file and door-information file.
   std::unique_ptr<DoorProcess> Caller(const std::string& name) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,39 @@ inline ::testing::AssertionResult WokenBy(Platform& platform, const char* what) 
   platform.Wait(kGiveUpMillis);
   if (SteadyMillis() < deadline) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "Wait slept through " << what;
+}
+
+// The 256 byte values in order: what a line must carry untouched.
+inline std::string EveryByteValue() {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
+  return bytes;
+}
+
+// Received bytes, waiting between looks as the door does, until `count` have come.
+inline std::string ReceiveBytes(Platform& platform, CallerLine& line, std::size_t count) {
+  std::string received;
+  const std::int64_t give_up = SteadyMillis() + kGiveUpMillis;
+  while (received.size() < count && SteadyMillis() < give_up) {
+    if (const std::optional<unsigned char> byte = line.Receive()) {
+      received += static_cast<char>(*byte);
+    } else {
+      platform.Wait(100);
+    }
+  }
+  return received;
+}
+
+// Calls of Wait(50) made in half a second. A wait that sleeps makes at most eleven of them (and
+// fewer on a busy machine); one that returns at once makes thousands.
+inline int WaitsInHalfASecond(Platform& platform) {
+  int waits = 0;
+  const std::int64_t end = platform.MonotonicMillis() + 500;
+  while (platform.MonotonicMillis() < end) {
+    platform.Wait(50);
+    ++waits;
+  }
+  return waits;
 }
 
 // A pseudo-terminal whose master side the test holds; the slave side is the door's "device".
@@ -134,6 +168,18 @@ class Transcript {
   std::size_t from_ = 0;
 };
 
+// Ends a forked child with `body`'s result as its exit status: 101 when it threw, so that the
+// test sees the failure instead of a second copy of itself running on.
+[[noreturn]] inline void EndChildWith(const std::function<int()>& body) {
+  int result = 100;
+  try {
+    result = body();
+  } catch (...) {
+    result = 101;
+  }
+  ::_exit(result);
+}
+
 // Runs `body` in a child process whose standard input, standard output and controlling terminal
 // are a new pseudo-terminal of `rows` rows; the child's exit status is body's result. `master`
 // receives the test's end of the terminal.
@@ -143,15 +189,7 @@ inline pid_t StartOnPty(int& master, unsigned short rows, const std::function<in
   size.ws_col = 80;
   const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) std::abort();
-  if (child == 0) {
-    int result = 100;
-    try {
-      result = body();
-    } catch (...) {
-      result = 101;
-    }
-    ::_exit(result);
-  }
+  if (child == 0) EndChildWith(body);
   return child;
 }
 

@@ -29,38 +29,6 @@ using testing::PtyPair;
 
 constexpr char kSettings[] = "COM1:9600,N,8,1,CS,DS,CD";
 
-std::string EveryByteValue() {
-  std::string bytes;
-  for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
-  return bytes;
-}
-
-// Received bytes, waiting between looks as the door does, until `count` have come.
-std::string ReceiveBytes(Platform& platform, CallerLine& line, std::size_t count) {
-  std::string received;
-  const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
-  while (received.size() < count && testing::SteadyMillis() < give_up) {
-    if (const std::optional<unsigned char> byte = line.Receive()) {
-      received += static_cast<char>(*byte);
-    } else {
-      platform.Wait(100);
-    }
-  }
-  return received;
-}
-
-// Calls of Wait(50) made in half a second. A wait that sleeps makes at most eleven of them (and
-// fewer on a busy machine); one that returns at once makes thousands.
-int WaitsInHalfASecond(Platform& platform) {
-  int waits = 0;
-  const std::int64_t end = platform.MonotonicMillis() + 500;
-  while (platform.MonotonicMillis() < end) {
-    platform.Wait(50);
-    ++waits;
-  }
-  return waits;
-}
-
 struct termios ModeOf(const std::string& device) {
   struct termios mode {};
   const int descriptor = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -89,13 +57,13 @@ class PtyLine : public ::testing::Test {
 TEST_F(PtyLine, CarriesEveryByteValueExactlyBothWays) {
   const std::unique_ptr<CallerLine> line = Open();
   EXPECT_TRUE(line->CarrierDetect());
-  const std::string bytes = EveryByteValue() + "\r\n\r\x1b[0m" + EveryByteValue();
+  const std::string bytes = testing::EveryByteValue() + "\r\n\r\x1b[0m" + testing::EveryByteValue();
 
   line->Send(bytes);
   EXPECT_EQ(testing::ReadBytes(pty_.Master(), bytes.size()), bytes);
 
   testing::WriteAll(pty_.Master(), bytes);
-  EXPECT_EQ(ReceiveBytes(*platform_, *line, bytes.size()), bytes);
+  EXPECT_EQ(testing::ReceiveBytes(*platform_, *line, bytes.size()), bytes);
   EXPECT_FALSE(line->Receive());
   EXPECT_TRUE(line->CarrierDetect());
 }
@@ -104,7 +72,7 @@ TEST_F(PtyLine, ALargeSendArrivesWholeWhileTheFarSideReadsSlowly) {
   const std::unique_ptr<CallerLine> line = Open();
   std::string screen;
   // More than a pty buffers (640 KiB), so that the line has to wait for room again and again.
-  while (screen.size() < 2 * 1024 * 1024) screen += EveryByteValue();
+  while (screen.size() < 2 * 1024 * 1024) screen += testing::EveryByteValue();
 
   std::string arrived;
   std::thread reader([&] {
@@ -185,7 +153,7 @@ TEST(PtyLineHangUp, AHangUpTheLineNoticedEndsTheNextWaitOnly) {
     pty.HangUp();
     c.notice(*line);
     EXPECT_TRUE(testing::WokenBy(*platform, "a hang-up the line had noticed"));
-    EXPECT_LE(WaitsInHalfASecond(*platform), 12);
+    EXPECT_LE(testing::WaitsInHalfASecond(*platform), 12);
   }
   ::unsetenv("DUSTMARROW_COM1");
 }
@@ -198,11 +166,11 @@ TEST_F(PtyLine, WaitWakesForAByteAndSleepsOnceTheLineHasHungUp) {
   });
   EXPECT_TRUE(testing::WokenBy(*platform_, "the byte's arrival"));
   caller.join();
-  EXPECT_EQ(ReceiveBytes(*platform_, *line, 1), "Y");
+  EXPECT_EQ(testing::ReceiveBytes(*platform_, *line, 1), "Y");
 
   pty_.HangUp();
   EXPECT_TRUE(testing::WokenBy(*platform_, "the hang-up"));
-  EXPECT_LE(WaitsInHalfASecond(*platform_), 12);
+  EXPECT_LE(testing::WaitsInHalfASecond(*platform_), 12);
   EXPECT_FALSE(line->CarrierDetect());
 }
 
@@ -210,11 +178,11 @@ TEST_F(PtyLine, WaitForgetsALineThatIsClosedOrGone) {
   std::unique_ptr<CallerLine> line = Open();
   testing::WriteAll(pty_.Master(), "unread");
   line->Close();
-  EXPECT_LE(WaitsInHalfASecond(*platform_), 12);
+  EXPECT_LE(testing::WaitsInHalfASecond(*platform_), 12);
   line = Open();
   testing::WriteAll(pty_.Master(), "unread");
   line.reset();
-  EXPECT_LE(WaitsInHalfASecond(*platform_), 12);
+  EXPECT_LE(testing::WaitsInHalfASecond(*platform_), 12);
 }
 
 TEST_F(PtyLine, OpenSetsUpARawLineThatNeverWaitsOnModemLines) {

@@ -30,36 +30,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string EveryByteValue() {
-  std::string bytes;
-  for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
-  return bytes;
-}
-
-std::string ReceiveBytes(Platform& platform, CallerLine& line, std::size_t count) {
-  std::string received;
-  const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
-  while (received.size() < count && testing::SteadyMillis() < give_up) {
-    if (const std::optional<unsigned char> byte = line.Receive()) {
-      received += static_cast<char>(*byte);
-    } else {
-      platform.Wait(100);
-    }
-  }
-  return received;
-}
-
-// Calls of Wait(50) in half a second: at most eleven when it sleeps, thousands when it spins.
-int WaitsInHalfASecond(Platform& platform) {
-  int waits = 0;
-  const std::int64_t end = platform.MonotonicMillis() + 500;
-  while (platform.MonotonicMillis() < end) {
-    platform.Wait(50);
-    ++waits;
-  }
-  return waits;
-}
-
 // Both ends of a connected stream: the door's (handed to the platform) and the caller's.
 struct Connection {
   int door = -1;
@@ -133,12 +103,12 @@ TEST(SocketLine, CarriesEveryByteValueExactlyBothWays) {
   const auto platform = MakeLinuxPlatform();
   Connection connection = SocketPair();
   const auto line = platform->OpenCallerLine(SocketRequest(connection.door));
-  const std::string bytes = EveryByteValue() + "\r\n\r\0"s + EveryByteValue();
+  const std::string bytes = testing::EveryByteValue() + "\r\n\r\0"s + testing::EveryByteValue();
   EXPECT_TRUE(line->CarrierDetect());
   line->Send(bytes);
   EXPECT_EQ(testing::ReadBytes(connection.caller, bytes.size()), bytes);
   testing::WriteAll(connection.caller, bytes);
-  EXPECT_EQ(ReceiveBytes(*platform, *line, bytes.size()), bytes);
+  EXPECT_EQ(testing::ReceiveBytes(*platform, *line, bytes.size()), bytes);
   EXPECT_FALSE(line->Receive());
   EXPECT_TRUE(line->CarrierDetect());
 }
@@ -148,7 +118,7 @@ TEST(SocketLine, TelnetOnTheSocketKeepsTheProtocolFromTheGame) {
   Connection connection = SocketPair();
   const auto line = platform->OpenCallerLine(SocketRequest(connection.door, true));
   testing::WriteAll(connection.caller, "\xff\xfb\x1fY\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0\r\0"s);
-  EXPECT_EQ(ReceiveBytes(*platform, *line, 2), "Y\r");
+  EXPECT_EQ(testing::ReceiveBytes(*platform, *line, 2), "Y\r");
   line->Send("\xdb\xff");
   EXPECT_EQ(testing::ReadBytes(connection.caller, 3), "\xdb\xff\xff");
 }
@@ -191,7 +161,7 @@ TEST(SocketLine, EveryCallTakesTheCallersGoingAsALostCarrier) {
     EXPECT_FALSE(line->CarrierDetect());
     EXPECT_NO_THROW(line->Send(std::string(100000, 'x')));
     EXPECT_FALSE(line->Receive());
-    EXPECT_LE(WaitsInHalfASecond(*platform), 12);
+    EXPECT_LE(testing::WaitsInHalfASecond(*platform), 12);
     EXPECT_NO_THROW(line->RaiseDtr());
     EXPECT_NO_THROW(line->Close());
   }
@@ -203,7 +173,7 @@ TEST(SocketLine, WhatTheCallerTypedBeforeHeLeftIsStillRead) {
   const auto line = platform->OpenCallerLine(SocketRequest(connection.door));
   testing::WriteAll(connection.caller, "Q\r");
   connection.CloseCaller();
-  EXPECT_EQ(ReceiveBytes(*platform, *line, 2), "Q\r");
+  EXPECT_EQ(testing::ReceiveBytes(*platform, *line, 2), "Q\r");
   EXPECT_FALSE(line->Receive());
   EXPECT_FALSE(line->CarrierDetect());
 }
@@ -213,7 +183,7 @@ TEST(SocketLine, ALargeSendArrivesWholeAndInOrderWhileTheCallerReadsSlowly) {
   Connection connection = SocketPair();
   const auto line = platform->OpenCallerLine(SocketRequest(connection.door, true));
   std::string screen;
-  while (screen.size() < 4 * 1024 * 1024) screen += EveryByteValue();
+  while (screen.size() < 4 * 1024 * 1024) screen += testing::EveryByteValue();
   std::string expected;
   for (const char c : screen) {
     expected += c;
@@ -363,7 +333,7 @@ TEST(ConnectLine, ConnectsBackToABoardOnThisMachineByEachOfItsNames) {
     ASSERT_GE(board, 0);
     line->Send("Dustmarrow\r\n");
     testing::WriteAll(board, "Y\r");
-    EXPECT_EQ(ReceiveBytes(*platform, *line, 2), "Y\r");
+    EXPECT_EQ(testing::ReceiveBytes(*platform, *line, 2), "Y\r");
     testing::WriteAll(board, "unread");
     // In the door's socket before it closes, so that the close meets input left unread.
     ASSERT_TRUE(Delivered(board));
@@ -455,7 +425,7 @@ TEST(StdioLine, ACookedPseudoTerminalIsMadeRawAndGivenBackAsItWas) {
     request.kind = LineRequest::Kind::kStdio;
     auto line = platform->OpenCallerLine(request);
     line->Send("one\r\ntwo\r\n>");
-    const std::string typed = ReceiveBytes(*platform, *line, 4);
+    const std::string typed = testing::ReceiveBytes(*platform, *line, 4);
     line->Send("[" + typed + "]");
     if (!line->CarrierDetect()) return 3;
     line->Close();
@@ -537,7 +507,7 @@ TEST(StdioLine, TheBoardClosingThePseudoTerminalIsALostCarrier) {
       platform->Wait(100);
       signalled = platform->TakeHangUp();
     }
-    if (WaitsInHalfASecond(*platform) > 12) return 2;
+    if (testing::WaitsInHalfASecond(*platform) > 12) return 2;
     line->Send("lost?");
     line->Close();
     return 0;
@@ -560,13 +530,7 @@ pid_t StartChild(const std::function<void()>& arrange, const std::function<int()
   const pid_t child = ::fork();
   if (child == 0) {
     arrange();
-    int result = 100;
-    try {
-      result = body();
-    } catch (...) {
-      result = 101;
-    }
-    ::_exit(result);
+    testing::EndChildWith(body);
   }
   return child;
 }
@@ -600,9 +564,9 @@ TEST(StdioLine, StandardIOThatIsASocketWorksAndAWriteToTheGoneCallerIsALostCarri
         const auto platform = MakeLinuxPlatform(PlatformOptions{true});
         auto line = platform->OpenCallerLine(StdioRequest());
         line->Send(">");
-        if (ReceiveBytes(*platform, *line, 2) != "ok") return 1;
+        if (testing::ReceiveBytes(*platform, *line, 2) != "ok") return 1;
         line->Send("ok!");
-        if (ReceiveBytes(*platform, *line, 3) != "bye") return 2;
+        if (testing::ReceiveBytes(*platform, *line, 3) != "bye") return 2;
         line->Send("!");
         // Once the caller has gone (seen here behind the line's back), writing to his closed end
         // raises SIGPIPE, which must not end the door, and the send finds the carrier gone.
@@ -679,7 +643,7 @@ TEST(InheritedSerialLine, UsesTheBoardsLineAndGivesItBackAsItWas) {
   line->Send("\xff\r\n");
   EXPECT_EQ(testing::ReadBytes(pty.Master(), 3), "\xff\r\n");
   testing::WriteAll(pty.Master(), "Y\r");
-  EXPECT_EQ(ReceiveBytes(*platform, *line, 2), "Y\r");
+  EXPECT_EQ(testing::ReceiveBytes(*platform, *line, 2), "Y\r");
   line->Close();
 
   ::tcgetattr(boards, &mode);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fake_platform.h"
+
 namespace dustmarrow {
 namespace {
 
@@ -163,32 +165,6 @@ TEST(TelnetFilter, NegotiatingItOffersEchoAndGoAheadSuppressionAndAnswersRequest
   }
 }
 
-// A line that records what is sent and plays what the caller typed.
-class RecordingLine : public CallerLine {
- public:
-  struct Record {
-    std::string sent;
-    std::string incoming;
-    bool carrier = true;
-    bool dtr_raised = false;
-    bool closed = false;
-  };
-  explicit RecordingLine(Record& record) : record_(record) {}
-  void Send(std::string_view bytes) override { record_.sent += bytes; }
-  std::optional<unsigned char> Receive() override {
-    if (record_.incoming.empty()) return std::nullopt;
-    const auto byte = static_cast<unsigned char>(record_.incoming.front());
-    record_.incoming.erase(0, 1);
-    return byte;
-  }
-  bool CarrierDetect() override { return record_.carrier; }
-  void RaiseDtr() override { record_.dtr_raised = true; }
-  void Close() override { record_.closed = true; }
-
- private:
-  Record& record_;
-};
-
 std::string ReceiveAll(CallerLine& line) {
   std::string received;
   while (const std::optional<unsigned char> byte = line.Receive())
@@ -197,8 +173,8 @@ std::string ReceiveAll(CallerLine& line) {
 }
 
 TEST(TelnetLine, CarriesTheGamesBytesOverAnyLine) {
-  RecordingLine::Record record;
-  TelnetLine line(std::make_unique<RecordingLine>(record), false);
+  FakeLineRecord record;
+  TelnetLine line(MakeFakeLine(record), false);
   EXPECT_EQ(record.sent, "");
 
   record.incoming = "\xff\xfb\x01\xff\xfd\x03";
@@ -220,8 +196,8 @@ TEST(TelnetLine, CarriesTheGamesBytesOverAnyLine) {
 }
 
 TEST(TelnetLine, NegotiatingItSendsItsOffersAtOnceAndItsAnswersBeforeTheNextOutput) {
-  RecordingLine::Record record;
-  TelnetLine line(std::make_unique<RecordingLine>(record), true);
+  FakeLineRecord record;
+  TelnetLine line(MakeFakeLine(record), true);
   EXPECT_EQ(record.sent, "\xff\xfb\x01\xff\xfb\x03");
   record.sent.clear();
   record.incoming = "\xff\xfd\x18Y";

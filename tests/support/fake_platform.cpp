@@ -36,6 +36,10 @@ class FakeLine : public CallerLine {
 
 }  // namespace
 
+std::unique_ptr<CallerLine> MakeFakeLine(FakeLineRecord& record) {
+  return std::make_unique<FakeLine>(record);
+}
+
 std::string FakeTerminal::ReadAvailable() {
   if (!present) return {};
   return std::exchange(keys_, {});
@@ -50,7 +54,7 @@ std::unique_ptr<CallerLine> FakePlatform::OpenLine(const PortRequest& request) {
     ThrowFileError("open", request.PortName);
   }
   if (open_port_error) throw PortError("cannot set up " + request.SettingsText);
-  return std::make_unique<FakeLine>(line);
+  return MakeFakeLine(line);
 }
 
 std::unique_ptr<CallerLine> FakePlatform::OpenCallerLine(const LineRequest& request) {
@@ -61,7 +65,7 @@ std::unique_ptr<CallerLine> FakePlatform::OpenCallerLine(const LineRequest& requ
     ThrowFileError("open", "caller line");
   }
   if (open_port_error) throw PortError("cannot set up the caller's line");
-  return std::make_unique<FakeLine>(line);
+  return MakeFakeLine(line);
 }
 
 void FakePlatform::After(double seconds, std::function<void()> action) {

@@ -52,6 +52,10 @@ struct FakeLineRecord {
   bool fail_sends = false;  // sending fails as a broken port would
 };
 
+// A caller line that records into `record` and plays its incoming bytes, for a test of a filter
+// that wraps a line; the fake platform opens the same.
+std::unique_ptr<CallerLine> MakeFakeLine(FakeLineRecord& record);
+
 class FakePlatform : public Platform {
  public:
   FakePlatform();

@@ -7,6 +7,7 @@
 
 #include "common/mail.h"
 #include "common/player.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/visit_harness.h"
 
 namespace dustmarrow::testing {
@@ -79,22 +80,8 @@ class GameHarness : public VisitHarness {
   }
 
   // The files as they stand now.
-  std::vector<PlayerRecord> Players() const {
-    const std::string bytes = dir.Read(kPlayerFile);
-    std::vector<PlayerRecord> records;
-    for (std::size_t at = 0; at + kPlayerRecordLength <= bytes.size(); at += kPlayerRecordLength) {
-      records.push_back(DecodePlayer(bytes.substr(at, kPlayerRecordLength)));
-    }
-    return records;
-  }
-  std::vector<MailRecord> Letters() const {
-    const std::string bytes = dir.Read(kMailFile);
-    std::vector<MailRecord> records;
-    for (std::size_t at = 0; at + kMailRecordLength <= bytes.size(); at += kMailRecordLength) {
-      records.push_back(DecodeMail(bytes.substr(at, kMailRecordLength)));
-    }
-    return records;
-  }
+  std::vector<PlayerRecord> Players() const { return PlayersIn(dir.Read(kPlayerFile)); }
+  std::vector<MailRecord> Letters() const { return LettersIn(dir.Read(kMailFile)); }
 
   // What the sysop's screen showed as plain text (the local copy of a local game's output).
   std::string LocalText() const { return WithoutEscapes(platform.terminal.output); }
