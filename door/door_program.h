@@ -22,8 +22,8 @@ namespace dustmarrow {
 class Platform;
 class Visit;
 
-// What start-up is handed: the door's original forms (banner, LOCAL, our own door files) or a drop file
-// of today's boards, already read into one DoorInfo.
+// What start-up is handed: the door's original forms (banner, LOCAL, our own door files) or a drop
+// file of today's boards, already read into one DoorInfo.
 struct DoorStart {
   CommandLine::Action action = CommandLine::Action::kBanner;  // kBanner, kLocal or kFile
   DoorOptions options;

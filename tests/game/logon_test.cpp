@@ -187,8 +187,8 @@ TEST_F(LogOnTest, AFreeSlotIsReusedWithAnAliasAskedUntilItIsFree) {
   // without them.
   PlayerRecord suicided = FreeSlot();
   suicided.IndiansHired = 1;
-  h.AddPlayers({Cowboy("John", "Smith", "Wild", "Bill"), suicided, Cowboy("Mary", "Ann Smith"),
-                FreeSlot()});
+  h.AddPlayers(
+      {Cowboy("John", "Smith", "Wild", "Bill"), suicided, Cowboy("Mary", "Ann Smith"), FreeSlot()});
   ASSERT_TRUE(Start("Jane Doe"));
   const std::string before = PlayerBytes();
   // "yes" ends in s: neither answer, so the question comes again.
