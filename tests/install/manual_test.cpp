@@ -115,6 +115,7 @@ TEST(ManualPages, NameEveryOptionThatHelpNames) {
       {"dustmarrow", "dustmarrow.6"},
       {"dustadmin", "dustadmin.1"},
       {"dustguns", "dustguns.6"},
+      {"dustmaint", "dustmaint.6"},
   };
   const std::string readme = testing::ReadFileBytes(SourceDirectory() / "README.md");
   for (const auto& p : kPrograms) {
