@@ -270,7 +270,7 @@ int CheckCommand(Context& context) {
   }
   checker.Read(NewsFileForReading(context.directory));
   checker.CheckInstallation();
-  for (const std::string_view scratch : {"temp.dat", "temper.dat"}) {
+  for (const std::string_view scratch : kScratchFiles) {
     if (auto file = checker.Read(context.directory / scratch)) checker.CheckScratch(*file);
   }
 

@@ -17,6 +17,9 @@
 
 namespace dustmarrow::admin {
 
+// The nightly run's scratch files (maint/run.h names them for dustmaint, which tools do not link).
+inline constexpr std::string_view kScratchFiles[] = {"temp.dat", "temper.dat"};
+
 // A file of the game as it lies on disk. A missing file reads as empty, as the programs create
 // the player and mail files empty when they find none.
 struct StoredFile {

@@ -13,10 +13,6 @@
 namespace dustmarrow::admin {
 namespace {
 
-// The nightly run's scratch files go too: one left full by an interrupted run would be put in
-// the place of the emptied file at the next run, and bring the old season back.
-constexpr std::string_view kScratchFiles[] = {"temp.dat", "temper.dat"};
-
 bool Confirmed(Context& context) {
   context.out << "Start a new season? Every cowboy, every letter and today's newspaper go\n"
                  "(a copy is kept in backup/). Type yes to go on: "
@@ -46,6 +42,8 @@ int NewSeasonCommand(Context& context) {
   std::vector<StoredFile> files = {ReadStored(context.directory / kPlayerFile),
                                    ReadStored(context.directory / kMailFile),
                                    ReadStored(NewsFileForReading(context.directory))};
+  // The nightly run's scratch files go too: a copy half made by an interrupted run holds the
+  // old season's records, and the backup is the only place they should remain.
   for (const std::string_view scratch : kScratchFiles) {
     files.push_back(ReadStored(context.directory / scratch));
   }
