@@ -214,7 +214,7 @@ class Checker {
     if (scratch.exists && !scratch.bytes.empty()) {
       Add(scratch.path.filename().string(), 0,
           "holds " + std::to_string(scratch.bytes.size()) +
-              " bytes: a nightly run was interrupted, and the next run finishes it",
+              " bytes: a nightly run was interrupted; the next run removes it unread",
           false);
     }
   }

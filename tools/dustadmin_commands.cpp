@@ -58,7 +58,7 @@ constexpr Command kCommands[] = {
      "usage: dustadmin new-season [--yes]\n"
      "\n"
      "Starts the game afresh: player.dat, mess.dat and news.txt are emptied (and the nightly\n"
-     "run's scratch files, so that it cannot bring an old file back). A copy of each is kept in\n"
+     "run's scratch files, which may hold old records). A copy of each is kept in\n"
      "backup/DATE-TIME/ first. The guns, the instructions and the pictures stay.\n"
      "\n"
      "  --yes   do not ask first\n",

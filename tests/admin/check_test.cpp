@@ -164,7 +164,9 @@ TEST(Check, AnInterruptedNightIsWorthKnowingButNoDamage) {
   game.Write("temp.dat", Cowboy("Jesse", "Calloway").Bytes());
   const AdminResult checked = game.Run({"check"});
   EXPECT_EQ(checked.status, 0);
-  EXPECT_NE(checked.out.find("temp.dat: holds 142 bytes: a nightly run was interrupted"),
+  EXPECT_NE(checked.out.find(
+                "temp.dat: holds 142 bytes: a nightly run was interrupted; the next run removes it "
+                "unread"),
             std::string::npos)
       << checked.out;
 }

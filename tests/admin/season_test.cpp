@@ -20,8 +20,8 @@ TEST(NewSeason, EmptiesTheGameAndKeepsADatedCopyOfEachFile) {
     SCOPED_TRACE(answer);
     GameDir game;
     FillGame(game);
-    // A scratch file left by an interrupted nightly run would be put in place of the emptied
-    // player file by the next run: it goes too.
+    // A scratch file left by an interrupted nightly run holds the old season's records: it goes
+    // too.
     game.Write("temp.dat", Cowboy("Old", "Season").Bytes());
     const auto before = Snapshot(game.Path());
     const bool flag = std::string(answer) == "--yes";
