@@ -54,11 +54,12 @@ double WaitSeconds(const std::string& text) {
 bool TakeTheGame(dustmarrow::GameLock& lock, double seconds) {
   if (lock.TryOpenExclusive()) return true;
   if (seconds > 0) lock.TryQueueExclusive();
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(seconds));
+  // Compared in seconds as given: a deadline in the clock's own ticks would overflow for a long
+  // wait (1e10 seconds is past its range) and come out in the past.
+  const auto start = std::chrono::steady_clock::now();
   while (!lock.TryOpenExclusive()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+    if (waited.count() >= seconds) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return true;
@@ -74,8 +75,8 @@ int main(int argc, char** argv) {
       std::cout << kHelp;
       return 0;
     }
-    if (argument == "--wait" && i + 1 < argc) {
-      wait_seconds = WaitSeconds(argv[++i]);
+    if (argument == "--wait") {
+      wait_seconds = i + 1 < argc ? WaitSeconds(argv[++i]) : -1;
     } else if (argument.rfind("--wait=", 0) == 0) {
       wait_seconds = WaitSeconds(argument.substr(7));
     } else {

@@ -336,17 +336,22 @@ TEST_F(Dustmaint, AVisitInProgressKeepsTheRunOffEveryFile) {
 }
 
 TEST_F(Dustmaint, GivenTimeItWaitsForTheVisitsToEnd) {
+  // A wait too long for the clock's ticks (1e12 seconds) is a long wait all the same.
+  for (const char* seconds : {"30", "1e12"}) {
+    SCOPED_TRACE(seconds);
+    TempDir dir;
+    dir.Write(kNewsFile, "a line\r\n");
+    auto visit = std::make_unique<GameLock>(dir.Path());
+    ASSERT_TRUE(visit->TryOpenShared());
+    TempDir logs;
+    const pid_t pid = Start(dir, logs, {"--wait", seconds});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(dir.Exists(kNewsFile));  // still waiting
+    visit.reset();
+    EXPECT_EQ(Finish(pid), 0);
+    EXPECT_FALSE(dir.Exists(kNewsFile));
+  }
   TempDir dir;
-  dir.Write(kNewsFile, "a line\r\n");
-  auto visit = std::make_unique<GameLock>(dir.Path());
-  ASSERT_TRUE(visit->TryOpenShared());
-  TempDir logs;
-  const pid_t pid = Start(dir, logs, {"--wait", "30"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(dir.Exists(kNewsFile));  // still waiting
-  visit.reset();
-  EXPECT_EQ(Finish(pid), 0);
-  EXPECT_FALSE(dir.Exists(kNewsFile));
   // And a wait that runs out ends as a run that did not wait.
   GameLock other(dir.Path());
   ASSERT_TRUE(other.TryOpenShared());
@@ -361,7 +366,7 @@ TEST_F(Dustmaint, ItsCommandLine) {
     const char* out_begins;
   } const kCases[] = {
       {{"--help"}, 0, "", "Usage: dustmaint [--wait SECONDS]\n"},
-      {{"--wait"}, 2, "dustmaint: unknown argument '--wait'\n", ""},
+      {{"--wait"}, 2, "dustmaint: --wait needs a number of seconds\n", ""},
       {{"--wait", "soon"}, 2, "dustmaint: --wait needs a number of seconds\n", ""},
       {{"--wait", "-1"}, 2, "dustmaint: --wait needs a number of seconds\n", ""},
       {{"tonight"}, 2, "dustmaint: unknown argument 'tonight'\n", ""},
