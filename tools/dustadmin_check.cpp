@@ -251,7 +251,8 @@ int CheckCommand(Context& context) {
   const bool json = TakeFlag(context, "--json");
   if (!NoUnknownOptions(context, "check")) return kUsage;
   if (!context.arguments.empty()) return UsageError(context, "check", "takes no arguments");
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  // Only a repair changes files; a check alone looks, beside the callers.
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/!repair);
   if (!held) return ReportBusy(context, "check");
 
   Checker checker(context);
@@ -273,6 +274,7 @@ int CheckCommand(Context& context) {
   for (const std::string_view scratch : kScratchFiles) {
     if (auto file = checker.Read(context.directory / scratch)) checker.CheckScratch(*file);
   }
+  if (!repair) held->DoneReading();
 
   std::optional<std::filesystem::path> backup;
   if (repair && !checker.unreadable) checker.Repair(record_files, backup);

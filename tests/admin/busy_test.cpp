@@ -35,6 +35,8 @@ TEST(AdminBesideTheGame, AVisitInProgressOrANightlyRunRefusesTheCommand) {
     EXPECT_EQ(refused.err,
               "dustadmin set: a visit to the door or the nightly run is using the game's files; "
               "nothing written. Try again later.\n");
+    // A check looks beside a visit, but its repair changes files.
+    EXPECT_EQ(game.Run({"check", "--repair"}).status, 75);
     EXPECT_EQ(Snapshot(game.Path()), before);
   }
 }
@@ -42,18 +44,29 @@ TEST(AdminBesideTheGame, AVisitInProgressOrANightlyRunRefusesTheCommand) {
 // Looking at the game needs no empty town: a visit in progress keeps out only the commands that
 // change files, and a nightly run keeps out every command, since it replaces the files.
 TEST(AdminBesideTheGame, CommandsThatOnlyLookRunBesideAVisitButNotBesideTheNightlyRun) {
-  const char* const kLooks[][2] = {{"list", ""}, {"show", "1"}, {"mail", ""}, {"scores", ""}};
-  for (const auto& look : kLooks) {
-    SCOPED_TRACE(look[0]);
-    std::vector<std::string> arguments = {look[0]};
-    if (*look[1] != 0) arguments.emplace_back(look[1]);
+  struct Look {
+    const char* command;
+    const char* argument;
+    int status;
+  } const kLooks[] = {
+      {"list", "", 0},
+      {"show", "1", 0},
+      {"mail", "", 0},
+      {"scores", "", 0},
+      // Its verdict: this game lacks the guns, the instructions and the pictures.
+      {"check", "", 1},
+  };
+  for (const Look& look : kLooks) {
+    SCOPED_TRACE(look.command);
+    std::vector<std::string> arguments = {look.command};
+    if (*look.argument != 0) arguments.emplace_back(look.argument);
     GameDir game;
     game.Write("player.dat", Cowboy("Jesse", "Calloway").Bytes());
     {
       GameLock visit(game.Path());
       ASSERT_TRUE(visit.TryOpenShared());
       const AdminResult looked = game.Run(arguments);
-      EXPECT_EQ(looked.status, 0) << looked.err;
+      EXPECT_EQ(looked.status, look.status) << looked.err;
       // The command gave the write byte back: the visit can still write.
       visit.LockWrites();
       visit.UnlockWrites();
