@@ -29,7 +29,7 @@ using testing::ScriptedRandom;
 using testing::StartRemote;
 
 const char kInTownFight[] = " That Cowboy is in town right now!! ";
-const char kInTownBribe[] = " That Cowboy is in town right now! ";
+const char kInTownBribe[] = " That Cowboy is in town right now!! ";
 const char kClosedLine[] = " The town's closed for the night's tally... hold your horses! ";
 const char kStillClosed[] = " Still closed, partner. Ride back in a spell! ";
 const char kBusyLine[] = " Your cowboy's busy in town right now... hold on a spell. ";
