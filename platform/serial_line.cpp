@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "common/errors.h"
+#include "platform/monotonic_millis.h"
 #include "platform/serial_device.h"
 #include "platform/serial_settings.h"
 
@@ -41,12 +41,6 @@ constexpr int kStallMarginMillis = 5000;
 
 int StallLimitFor(long speed) {
   return kStallMarginMillis + static_cast<int>(kDeviceBufferBytes * 10 * 1000 / speed);
-}
-
-std::int64_t NowMillis() {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // The other side has gone: a pseudo-terminal whose far end closed, a USB modem unplugged.
@@ -202,12 +196,12 @@ SerialLine::~SerialLine() {
 }
 
 void SerialLine::Send(std::string_view bytes) {
-  std::int64_t deadline = NowMillis() + stall_limit_ms_;
+  std::int64_t deadline = MonotonicNowMillis() + stall_limit_ms_;
   while (Usable() && !bytes.empty()) {
     const ssize_t written = ::write(watch_->descriptor, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-      deadline = NowMillis() + stall_limit_ms_;
+      deadline = MonotonicNowMillis() + stall_limit_ms_;
       continue;
     }
     const int error_number = written < 0 ? errno : EAGAIN;
@@ -218,7 +212,7 @@ void SerialLine::Send(std::string_view bytes) {
     }
     if (error_number != EAGAIN) ThrowPortError("send to " + path_, error_number);
 
-    const std::int64_t left = deadline - NowMillis();
+    const std::int64_t left = deadline - MonotonicNowMillis();
     if (left <= 0) {
       throw PortError("send to " + path_ + ": the line has taken nothing for " +
                       std::to_string((stall_limit_ms_ + 999) / 1000) + " seconds");

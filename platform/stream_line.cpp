@@ -26,17 +26,12 @@
 #include "common/errors.h"
 #include "platform/crash_restore.h"
 #include "platform/linux_signals.h"
+#include "platform/monotonic_millis.h"
 
 namespace dustmarrow {
 namespace {
 
 constexpr int kStalledLimitMillis = 1000;
-
-std::int64_t NowMillis() {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // The other end has gone: a pseudo-terminal whose board closed it, a reset or closed connection.
 bool IsGone(int error_number) {
@@ -169,12 +164,12 @@ int ConnectTo(const struct sockaddr* address, socklen_t length, int limit_ms) {
     errno = error_number;
     return -1;
   }
-  const std::int64_t deadline = NowMillis() + limit_ms;
+  const std::int64_t deadline = MonotonicNowMillis() + limit_ms;
   for (;;) {
     struct pollfd connecting {
       descriptor, POLLOUT, 0
     };
-    const std::int64_t left = deadline - NowMillis();
+    const std::int64_t left = deadline - MonotonicNowMillis();
     const int ready = left > 0 ? ::poll(&connecting, 1, static_cast<int>(left)) : 0;
     if (ready < 0 && errno == EINTR) continue;
     int error_number = ETIMEDOUT;
@@ -223,12 +218,12 @@ void StreamLine::Send(std::string_view bytes) {
   // Once the other end has let a send time out, the door is on its way out (the error trap still
   // tries to tell the caller); each later send gets only a moment, not the whole limit again.
   const int limit = stalled_ ? std::min(stall_limit_ms_, kStalledLimitMillis) : stall_limit_ms_;
-  std::int64_t deadline = NowMillis() + limit;
+  std::int64_t deadline = MonotonicNowMillis() + limit;
   while (Usable() && !bytes.empty()) {
     const long written = Write(bytes);
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-      deadline = NowMillis() + stall_limit_ms_;
+      deadline = MonotonicNowMillis() + stall_limit_ms_;
       stalled_ = false;
       continue;
     }
@@ -247,7 +242,7 @@ void StreamLine::Send(std::string_view bytes) {
       return;
     }
     if (SignalFlags::Raised(SignalFlag::kTerminate)) return;  // the visit is ending anyway
-    const std::int64_t left = deadline - NowMillis();
+    const std::int64_t left = deadline - MonotonicNowMillis();
     if (left <= 0) {
       stalled_ = true;
       throw PortError("send to " + name_ + ": the line has taken nothing for " +
