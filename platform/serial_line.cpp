@@ -234,13 +234,14 @@ std::optional<unsigned char> SerialLine::Receive() {
       HangUp();
       break;
     }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN) break;
-    if (IsHangUp(errno)) {
+    const int error_number = errno;  // before the message's allocations can change it
+    if (error_number == EINTR) continue;
+    if (error_number == EAGAIN) break;
+    if (IsHangUp(error_number)) {
       HangUp();
       break;
     }
-    ThrowPortError("receive from " + path_, errno);
+    ThrowPortError("receive from " + path_, error_number);
   }
   return std::nullopt;
 }

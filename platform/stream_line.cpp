@@ -261,13 +261,14 @@ std::optional<unsigned char> StreamLine::Receive() {
       HangUp();
       break;
     }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-    if (IsGone(errno)) {
+    const int error_number = errno;  // before the message's allocations can change it
+    if (error_number == EINTR) continue;
+    if (error_number == EAGAIN || error_number == EWOULDBLOCK) break;
+    if (IsGone(error_number)) {
       HangUp();
       break;
     }
-    throw PortError("receive from " + name_ + ": " + std::strerror(errno));
+    throw PortError("receive from " + name_ + ": " + std::strerror(error_number));
   }
   return std::nullopt;
 }
