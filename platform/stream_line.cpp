@@ -11,7 +11,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,25 +49,6 @@ bool IsGone(int error_number) {
     default:
       return false;
   }
-}
-
-// Waits up to `millis` for `descriptor` to take output, or for a signal the door must act on.
-// The signals stay blocked from the look at the flags until ppoll sleeps, as in the door's own
-// wait, so that a hang-up just before the sleep is not missed.
-void WaitForRoom(int descriptor, std::int64_t millis) {
-  struct pollfd output {
-    descriptor, POLLOUT, 0
-  };
-  const struct timespec timeout {
-    static_cast<time_t>(millis / 1000), static_cast<long>(millis % 1000) * 1000000
-  };
-  const sigset_t signals = SignalFlags::Watched();
-  sigset_t previous;
-  ::sigprocmask(SIG_BLOCK, &signals, &previous);
-  if (!SignalFlags::Raised(SignalFlag::kHangUp) && !SignalFlags::Raised(SignalFlag::kTerminate)) {
-    ::ppoll(&output, 1, &timeout, &previous);
-  }
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 // --- Standard I/O's modes, kept outside any object because a crash handler has to reach them.
@@ -248,7 +228,7 @@ void StreamLine::Send(std::string_view bytes) {
       throw PortError("send to " + name_ + ": the line has taken nothing for " +
                       std::to_string((limit + 999) / 1000) + " seconds");
     }
-    WaitForRoom(output_, left);
+    SignalFlags::WaitForRoom(output_, left);
   }
 }
 
