@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/errors.h"
+#include "platform/linux_signals.h"
 #include "platform/monotonic_millis.h"
 #include "platform/serial_device.h"
 #include "platform/serial_settings.h"
@@ -211,17 +212,21 @@ void SerialLine::Send(std::string_view bytes) {
       return;
     }
     if (error_number != EAGAIN) ThrowPortError("send to " + path_, error_number);
+    // The board's hang-up ends the wait at once, as on the other lines: a modem holding the
+    // line full must not keep the cowboy unsaved for the whole limit.
+    if (SignalFlags::Raised(SignalFlag::kHangUp)) {
+      HangUp();
+      return;
+    }
+    if (SignalFlags::Raised(SignalFlag::kTerminate)) return;  // the visit is ending anyway
 
     const std::int64_t left = deadline - MonotonicNowMillis();
     if (left <= 0) {
       throw PortError("send to " + path_ + ": the line has taken nothing for " +
                       std::to_string((stall_limit_ms_ + 999) / 1000) + " seconds");
     }
-    struct pollfd output {
-      watch_->descriptor, POLLOUT, 0
-    };
     // Whatever wakes it, the next write says what happened: more room, or a hang-up.
-    ::poll(&output, 1, static_cast<int>(left));
+    SignalFlags::WaitForRoom(watch_->descriptor, left);
   }
 }
 
