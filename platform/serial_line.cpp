@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/errors.h"
+#include "platform/crash_restore.h"
 #include "platform/linux_signals.h"
 #include "platform/monotonic_millis.h"
 #include "platform/serial_device.h"
@@ -289,10 +290,7 @@ void SerialLine::RaiseDtr() {
 void SerialLine::Close() {
   if (watch_->descriptor < 0) return;
   const int descriptor = std::exchange(watch_->descriptor, -1);
-  if (board_mode_) {
-    ::tcsetattr(descriptor, TCSANOW, &board_mode_->mode);
-    ::fcntl(descriptor, F_SETFL, board_mode_->flags);
-  }
+  if (borrowed_) GiveBackBorrowed();
   CloseDescriptor(descriptor);
 }
 
@@ -313,16 +311,20 @@ std::unique_ptr<SerialLine> OpenInheritedSerialLine(int descriptor,
   const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
   if (length > 0) path.assign(target, static_cast<std::size_t>(length));
 
+  // The board may have asked for a hang-up at the last close; the door's close must not be it.
+  BorrowedDescriptor borrowed{descriptor, flags, true, board_mode};
+  borrowed.mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  // Noted before the first change, so that a crash from here on gives the board its line back.
+  if (!BorrowDescriptors(&borrowed, 1)) throw PortError(name + ": a caller's line is open already");
   struct termios mode = board_mode;
   SetLineMode(mode, SerialSettings{}, ::cfgetospeed(&board_mode));
   if (::tcsetattr(descriptor, TCSANOW, &mode) != 0 ||
       ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0) {
     const int error_number = errno;
-    ::tcsetattr(descriptor, TCSANOW, &board_mode);
+    GiveBackBorrowed();
+    ::tcsetattr(descriptor, TCSANOW, &board_mode);  // exactly as it was, HUPCL and all
     ThrowPortError("set up " + name, error_number);
   }
-  // The board may have asked for a hang-up at the last close; the door's close must not be it.
-  board_mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
   long speed = 0;
   for (const SpeedEntry& entry : kSpeeds) {
     if (entry.constant == ::cfgetospeed(&board_mode)) speed = entry.speed;
@@ -330,7 +332,7 @@ std::unique_ptr<SerialLine> OpenInheritedSerialLine(int descriptor,
   const int stall_limit =
       options.stall_limit_ms > 0 ? options.stall_limit_ms : StallLimitFor(speed > 0 ? speed : 9600);
   auto line = std::make_unique<SerialLine>(path, descriptor, stall_limit);
-  line->GiveBackAtClose(board_mode, flags);
+  line->GiveBackAtClose();
   return line;
 }
 

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -49,47 +48,6 @@ bool IsGone(int error_number) {
     default:
       return false;
   }
-}
-
-// --- Standard I/O's modes, kept outside any object because a crash handler has to reach them.
-
-struct SavedMode {
-  int descriptor;
-  int flags;
-  bool terminal;
-  struct termios mode;
-};
-SavedMode g_saved[2];
-volatile std::sig_atomic_t g_saved_count = 0;
-
-// Only async-signal-safe calls: this runs from the crash handler too. SIGTTOU is held off so that
-// a door the board left in a background process group is not stopped by its own tcsetattr.
-void RestoreStdio() {
-  const int count = g_saved_count;
-  if (count == 0) return;
-  g_saved_count = 0;
-  sigset_t ttou;
-  sigset_t previous;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  ::sigprocmask(SIG_BLOCK, &ttou, &previous);
-  for (int i = 0; i < count; ++i) {
-    if (g_saved[i].terminal) {
-      while (::tcsetattr(g_saved[i].descriptor, TCSANOW, &g_saved[i].mode) != 0 && errno == EINTR) {
-      }
-    }
-    ::fcntl(g_saved[i].descriptor, F_SETFL, g_saved[i].flags);
-  }
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-void InstallStdioRestore() {
-  InstallCrashRestore(RestoreStdio);
-}
-
-void RemoveStdioRestore() {
-  RestoreStdio();
-  RemoveCrashRestore(RestoreStdio);
 }
 
 int OpenFlags(int descriptor, int wanted_mode, const char* which, const char* use) {
@@ -279,7 +237,7 @@ void StreamLine::Close() {
   watch_->descriptor = -1;
   switch (ending_) {
     case Ending::kRestoreStdio:
-      RemoveStdioRestore();
+      GiveBackBorrowed();
       break;
     case Ending::kCloseShared:
       // No shutdown: that would end the connection for the board too, which takes the caller
@@ -300,23 +258,21 @@ void StreamLine::Close() {
 }
 
 std::unique_ptr<StreamLine> OpenStdioLine(const StreamLineOptions& options) {
-  if (g_saved_count != 0) throw PortError("the caller's line on standard I/O is already open");
   const int input_flags = OpenFlags(STDIN_FILENO, O_RDONLY, "standard input", "reading");
   const int output_flags = OpenFlags(STDOUT_FILENO, O_WRONLY, "standard output", "writing");
 
-  SavedMode saved[2] = {{STDIN_FILENO, input_flags, false, {}},
-                        {STDOUT_FILENO, output_flags, false, {}}};
-  for (SavedMode& entry : saved) {
+  BorrowedDescriptor saved[2] = {{STDIN_FILENO, input_flags, false, {}},
+                                 {STDOUT_FILENO, output_flags, false, {}}};
+  for (BorrowedDescriptor& entry : saved) {
     if (&entry == &saved[1] && saved[0].terminal && SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
       continue;  // one terminal: its mode is saved and set once
     }
     entry.terminal =
         ::isatty(entry.descriptor) == 1 && ::tcgetattr(entry.descriptor, &entry.mode) == 0;
   }
-  g_saved[0] = saved[0];
-  g_saved[1] = saved[1];
-  g_saved_count = 2;
-  InstallStdioRestore();
+  if (!BorrowDescriptors(saved, 2)) {
+    throw PortError("the caller's line on standard I/O is already open");
+  }
 
   sigset_t ttou;
   sigset_t previous;
@@ -324,7 +280,7 @@ std::unique_ptr<StreamLine> OpenStdioLine(const StreamLineOptions& options) {
   sigaddset(&ttou, SIGTTOU);
   ::sigprocmask(SIG_BLOCK, &ttou, &previous);
   int failure = 0;
-  for (const SavedMode& entry : saved) {
+  for (const BorrowedDescriptor& entry : saved) {
     if (entry.terminal) {
       struct termios raw = entry.mode;
       ::cfmakeraw(&raw);
@@ -342,7 +298,7 @@ std::unique_ptr<StreamLine> OpenStdioLine(const StreamLineOptions& options) {
   }
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (failure != 0) {
-    RemoveStdioRestore();
+    GiveBackBorrowed();
     throw PortError(std::string("set up the caller's line on standard I/O: ") +
                     std::strerror(failure));
   }
