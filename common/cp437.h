@@ -74,7 +74,6 @@ class Utf8Decoder {
 class Utf8ToCp437 {
  public:
   void Add(unsigned char byte, std::string& out);
-  bool Pending() const { return decoder_.Pending(); }
 
  private:
   Utf8Decoder decoder_;

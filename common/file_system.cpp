@@ -225,13 +225,6 @@ std::int64_t File::Length() const {
   return static_cast<std::int64_t>(Status().st_size);
 }
 
-void File::Truncate(std::int64_t length) {
-  if (Retried(FileCall::kTruncate, path_,
-              [&](std::size_t) { return ::ftruncate(fd_, static_cast<off_t>(length)); }) != 0) {
-    Throw("truncate", path_);
-  }
-}
-
 namespace {
 
 struct flock Range(short type, std::int64_t start, std::int64_t length) {

@@ -65,7 +65,6 @@ class File {
 
   std::int64_t Length() const;
   struct stat Status() const;
-  void Truncate(std::int64_t length);
   // Flushes what was written to the disk itself.
   void Sync();
   // Gives the file to `owner` and `group`, as fchown(2) does; only root may give a file away.
@@ -135,8 +134,8 @@ enum class FileCall {
   kOpen,
   kRead,
   kWrite,
-  kStatus,  // the length or status of an open file, or of a name
-  kTruncate,
+  kStatus,    // the length or status of an open file, or of a name
+  kTruncate,  // a failed write cut back to the length it found
   kSync,
   kClose,
   kRename,

@@ -1,6 +1,8 @@
 #include "platform/crash_restore.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 
 #include <cerrno>
 #include <csignal>
@@ -13,7 +15,7 @@ namespace {
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_previous_crash_actions[std::size(kCrashSignals)];
 
-// The local terminal and the caller's line over standard I/O: room for both, and a spare.
+// The local terminal and the board's descriptors: room for both, and a spare.
 constexpr int kMostRestores = 4;
 CrashRestoreFunction volatile g_restores[kMostRestores] = {};
 volatile std::sig_atomic_t g_restore_count = 0;
@@ -43,7 +45,47 @@ void RestoreOnCrash(int signal_number) {
   errno = saved_errno;
 }
 
+BorrowedDescriptor g_borrowed[2];
+volatile std::sig_atomic_t g_borrowed_count = 0;
+
+// Only async-signal-safe calls: this runs from the crash handler too. SIGTTOU is held off so that
+// a door the board left in a background process group is not stopped by its own tcsetattr.
+void RestoreBorrowed() {
+  const int count = g_borrowed_count;
+  if (count == 0) return;
+  g_borrowed_count = 0;
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &previous);
+  for (int i = 0; i < count; ++i) {
+    const BorrowedDescriptor& entry = g_borrowed[i];
+    if (entry.terminal) {
+      while (::tcsetattr(entry.descriptor, TCSANOW, &entry.mode) != 0 && errno == EINTR) {
+      }
+    }
+    ::fcntl(entry.descriptor, F_SETFL, entry.flags);
+  }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 }  // namespace
+
+bool BorrowDescriptors(const BorrowedDescriptor* borrowed, int count) {
+  if (g_borrowed_count != 0 || count < 1 || count > static_cast<int>(std::size(g_borrowed))) {
+    return false;
+  }
+  for (int i = 0; i < count; ++i) g_borrowed[i] = borrowed[i];
+  g_borrowed_count = count;
+  InstallCrashRestore(RestoreBorrowed);
+  return true;
+}
+
+void GiveBackBorrowed() {
+  RestoreBorrowed();
+  RemoveCrashRestore(RestoreBorrowed);
+}
 
 void InstallCrashRestore(CrashRestoreFunction restore) {
   static const bool registered = std::atexit(RestoreAtExit) == 0;

@@ -13,6 +13,7 @@
 #include "platform/linux_shell.h"
 #include "platform/linux_signals.h"
 #include "platform/linux_terminal.h"
+#include "platform/monotonic_millis.h"
 #include "platform/serial_line.h"
 #include "platform/stream_line.h"
 #include "platform/telnet_filter.h"
@@ -97,9 +98,7 @@ void LinuxPlatform::SeedRandom() {
 }
 
 std::int64_t LinuxPlatform::MonotonicMillis() {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return MonotonicNowMillis();
 }
 
 std::unique_ptr<CallerLine> LinuxPlatform::OpenLine(const PortRequest& request) {

@@ -1,8 +1,10 @@
 #include "platform/linux_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -131,13 +133,15 @@ void SignalFlags::Raise(SignalFlag flag) {
   FlagOf(flag) = 1;
 }
 
-sigset_t SignalFlags::Watched() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (const Disposition& disposition : kDispositions) {
-    if (disposition.handler != SIG_IGN) sigaddset(&signals, disposition.signal_number);
+void SignalFlags::WaitForRoom(int descriptor, std::int64_t millis) {
+  // The wake descriptor, as in the door's own wait: a signal that came after the caller looked
+  // at the flags ends the sleep at once instead of leaving it to run out.
+  struct pollfd watched[2] = {{descriptor, POLLOUT, 0}, {g_wake_read, POLLIN, 0}};
+  const nfds_t count = g_wake_read >= 0 ? 2 : 1;
+  const int limit = static_cast<int>(std::min<std::int64_t>(millis, 60 * 60 * 1000));
+  if (::poll(watched, count, limit) > 0 && count == 2 && (watched[1].revents & POLLIN) != 0) {
+    DrainWake();
   }
-  return signals;
 }
 
 int SignalFlags::WakeDescriptor() {

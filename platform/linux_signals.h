@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include <cstdint>
+
 namespace dustmarrow {
 
 enum class SignalFlag {
@@ -35,9 +37,9 @@ class SignalFlags {
   static int WakeDescriptor();
   // Empties it once the flags are to be looked at again.
   static void DrainWake();
-  // The signals that have a handler, for a wait that blocks them while it looks at the flags
-  // instead of polling the wake descriptor.
-  static sigset_t Watched();
+  // Waits up to `millis` for `descriptor` to take output, or for a signal: the wait of a send
+  // to a line that is full. The caller looks at the flags after it, before it waits again.
+  static void WaitForRoom(int descriptor, std::int64_t millis);
 
  private:
   struct sigaction previous_[6];

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,9 @@
 #include <utility>
 
 #include "common/errors.h"
+#include "platform/crash_restore.h"
+#include "platform/linux_signals.h"
+#include "platform/monotonic_millis.h"
 #include "platform/serial_device.h"
 #include "platform/serial_settings.h"
 
@@ -41,12 +43,6 @@ constexpr int kStallMarginMillis = 5000;
 
 int StallLimitFor(long speed) {
   return kStallMarginMillis + static_cast<int>(kDeviceBufferBytes * 10 * 1000 / speed);
-}
-
-std::int64_t NowMillis() {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // The other side has gone: a pseudo-terminal whose far end closed, a USB modem unplugged.
@@ -202,12 +198,12 @@ SerialLine::~SerialLine() {
 }
 
 void SerialLine::Send(std::string_view bytes) {
-  std::int64_t deadline = NowMillis() + stall_limit_ms_;
+  std::int64_t deadline = MonotonicNowMillis() + stall_limit_ms_;
   while (Usable() && !bytes.empty()) {
     const ssize_t written = ::write(watch_->descriptor, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-      deadline = NowMillis() + stall_limit_ms_;
+      deadline = MonotonicNowMillis() + stall_limit_ms_;
       continue;
     }
     const int error_number = written < 0 ? errno : EAGAIN;
@@ -217,17 +213,21 @@ void SerialLine::Send(std::string_view bytes) {
       return;
     }
     if (error_number != EAGAIN) ThrowPortError("send to " + path_, error_number);
+    // The board's hang-up ends the wait at once, as on the other lines: a modem holding the
+    // line full must not keep the cowboy unsaved for the whole limit.
+    if (SignalFlags::Raised(SignalFlag::kHangUp)) {
+      HangUp();
+      return;
+    }
+    if (SignalFlags::Raised(SignalFlag::kTerminate)) return;  // the visit is ending anyway
 
-    const std::int64_t left = deadline - NowMillis();
+    const std::int64_t left = deadline - MonotonicNowMillis();
     if (left <= 0) {
       throw PortError("send to " + path_ + ": the line has taken nothing for " +
                       std::to_string((stall_limit_ms_ + 999) / 1000) + " seconds");
     }
-    struct pollfd output {
-      watch_->descriptor, POLLOUT, 0
-    };
     // Whatever wakes it, the next write says what happened: more room, or a hang-up.
-    ::poll(&output, 1, static_cast<int>(left));
+    SignalFlags::WaitForRoom(watch_->descriptor, left);
   }
 }
 
@@ -240,13 +240,14 @@ std::optional<unsigned char> SerialLine::Receive() {
       HangUp();
       break;
     }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN) break;
-    if (IsHangUp(errno)) {
+    const int error_number = errno;  // before the message's allocations can change it
+    if (error_number == EINTR) continue;
+    if (error_number == EAGAIN) break;
+    if (IsHangUp(error_number)) {
       HangUp();
       break;
     }
-    ThrowPortError("receive from " + path_, errno);
+    ThrowPortError("receive from " + path_, error_number);
   }
   return std::nullopt;
 }
@@ -289,10 +290,7 @@ void SerialLine::RaiseDtr() {
 void SerialLine::Close() {
   if (watch_->descriptor < 0) return;
   const int descriptor = std::exchange(watch_->descriptor, -1);
-  if (board_mode_) {
-    ::tcsetattr(descriptor, TCSANOW, &board_mode_->mode);
-    ::fcntl(descriptor, F_SETFL, board_mode_->flags);
-  }
+  if (borrowed_) GiveBackBorrowed();
   CloseDescriptor(descriptor);
 }
 
@@ -313,16 +311,20 @@ std::unique_ptr<SerialLine> OpenInheritedSerialLine(int descriptor,
   const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
   if (length > 0) path.assign(target, static_cast<std::size_t>(length));
 
+  // The board may have asked for a hang-up at the last close; the door's close must not be it.
+  BorrowedDescriptor borrowed{descriptor, flags, true, board_mode};
+  borrowed.mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  // Noted before the first change, so that a crash from here on gives the board its line back.
+  if (!BorrowDescriptors(&borrowed, 1)) throw PortError(name + ": a caller's line is open already");
   struct termios mode = board_mode;
   SetLineMode(mode, SerialSettings{}, ::cfgetospeed(&board_mode));
   if (::tcsetattr(descriptor, TCSANOW, &mode) != 0 ||
       ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0) {
     const int error_number = errno;
-    ::tcsetattr(descriptor, TCSANOW, &board_mode);
+    GiveBackBorrowed();
+    ::tcsetattr(descriptor, TCSANOW, &board_mode);  // exactly as it was, HUPCL and all
     ThrowPortError("set up " + name, error_number);
   }
-  // The board may have asked for a hang-up at the last close; the door's close must not be it.
-  board_mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
   long speed = 0;
   for (const SpeedEntry& entry : kSpeeds) {
     if (entry.constant == ::cfgetospeed(&board_mode)) speed = entry.speed;
@@ -330,7 +332,7 @@ std::unique_ptr<SerialLine> OpenInheritedSerialLine(int descriptor,
   const int stall_limit =
       options.stall_limit_ms > 0 ? options.stall_limit_ms : StallLimitFor(speed > 0 ? speed : 9600);
   auto line = std::make_unique<SerialLine>(path, descriptor, stall_limit);
-  line->GiveBackAtClose(board_mode, flags);
+  line->GiveBackAtClose();
   return line;
 }
 

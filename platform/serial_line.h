@@ -56,15 +56,11 @@ class SerialLine : public CallerLine {
 
   std::shared_ptr<LineWatch> Watch() const { return watch_; }
 
-  // The line is the board's: Close gives it back its mode and descriptor flags (DTR kept up).
-  void GiveBackAtClose(const struct termios& mode, int flags) { board_mode_ = {mode, flags}; }
+  // The line is the board's, noted with BorrowDescriptors: Close gives it back its mode and
+  // descriptor flags (DTR kept up).
+  void GiveBackAtClose() { borrowed_ = true; }
 
  private:
-  struct BoardMode {
-    struct termios mode;
-    int flags;
-  };
-
   bool Usable() const { return watch_->descriptor >= 0 && !watch_->hung_up; }
   void HangUp() { watch_->hung_up = true; }
 
@@ -72,7 +68,7 @@ class SerialLine : public CallerLine {
   std::shared_ptr<LineWatch> watch_;
   int stall_limit_ms_;
   bool modem_lines_ = true;  // false once the device has said it has none (a pseudo-terminal)
-  std::optional<BoardMode> board_mode_;
+  bool borrowed_ = false;
 };
 
 // Opens and sets up the line of a request. Throws FileError when the device cannot be found

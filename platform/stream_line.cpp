@@ -11,12 +11,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,17 +24,12 @@
 #include "common/errors.h"
 #include "platform/crash_restore.h"
 #include "platform/linux_signals.h"
+#include "platform/monotonic_millis.h"
 
 namespace dustmarrow {
 namespace {
 
 constexpr int kStalledLimitMillis = 1000;
-
-std::int64_t NowMillis() {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // The other end has gone: a pseudo-terminal whose board closed it, a reset or closed connection.
 bool IsGone(int error_number) {
@@ -55,66 +48,6 @@ bool IsGone(int error_number) {
     default:
       return false;
   }
-}
-
-// Waits up to `millis` for `descriptor` to take output, or for a signal the door must act on.
-// The signals stay blocked from the look at the flags until ppoll sleeps, as in the door's own
-// wait, so that a hang-up just before the sleep is not missed.
-void WaitForRoom(int descriptor, std::int64_t millis) {
-  struct pollfd output {
-    descriptor, POLLOUT, 0
-  };
-  const struct timespec timeout {
-    static_cast<time_t>(millis / 1000), static_cast<long>(millis % 1000) * 1000000
-  };
-  const sigset_t signals = SignalFlags::Watched();
-  sigset_t previous;
-  ::sigprocmask(SIG_BLOCK, &signals, &previous);
-  if (!SignalFlags::Raised(SignalFlag::kHangUp) && !SignalFlags::Raised(SignalFlag::kTerminate)) {
-    ::ppoll(&output, 1, &timeout, &previous);
-  }
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-// --- Standard I/O's modes, kept outside any object because a crash handler has to reach them.
-
-struct SavedMode {
-  int descriptor;
-  int flags;
-  bool terminal;
-  struct termios mode;
-};
-SavedMode g_saved[2];
-volatile std::sig_atomic_t g_saved_count = 0;
-
-// Only async-signal-safe calls: this runs from the crash handler too. SIGTTOU is held off so that
-// a door the board left in a background process group is not stopped by its own tcsetattr.
-void RestoreStdio() {
-  const int count = g_saved_count;
-  if (count == 0) return;
-  g_saved_count = 0;
-  sigset_t ttou;
-  sigset_t previous;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  ::sigprocmask(SIG_BLOCK, &ttou, &previous);
-  for (int i = 0; i < count; ++i) {
-    if (g_saved[i].terminal) {
-      while (::tcsetattr(g_saved[i].descriptor, TCSANOW, &g_saved[i].mode) != 0 && errno == EINTR) {
-      }
-    }
-    ::fcntl(g_saved[i].descriptor, F_SETFL, g_saved[i].flags);
-  }
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-void InstallStdioRestore() {
-  InstallCrashRestore(RestoreStdio);
-}
-
-void RemoveStdioRestore() {
-  RestoreStdio();
-  RemoveCrashRestore(RestoreStdio);
 }
 
 int OpenFlags(int descriptor, int wanted_mode, const char* which, const char* use) {
@@ -169,12 +102,12 @@ int ConnectTo(const struct sockaddr* address, socklen_t length, int limit_ms) {
     errno = error_number;
     return -1;
   }
-  const std::int64_t deadline = NowMillis() + limit_ms;
+  const std::int64_t deadline = MonotonicNowMillis() + limit_ms;
   for (;;) {
     struct pollfd connecting {
       descriptor, POLLOUT, 0
     };
-    const std::int64_t left = deadline - NowMillis();
+    const std::int64_t left = deadline - MonotonicNowMillis();
     const int ready = left > 0 ? ::poll(&connecting, 1, static_cast<int>(left)) : 0;
     if (ready < 0 && errno == EINTR) continue;
     int error_number = ETIMEDOUT;
@@ -223,12 +156,12 @@ void StreamLine::Send(std::string_view bytes) {
   // Once the other end has let a send time out, the door is on its way out (the error trap still
   // tries to tell the caller); each later send gets only a moment, not the whole limit again.
   const int limit = stalled_ ? std::min(stall_limit_ms_, kStalledLimitMillis) : stall_limit_ms_;
-  std::int64_t deadline = NowMillis() + limit;
+  std::int64_t deadline = MonotonicNowMillis() + limit;
   while (Usable() && !bytes.empty()) {
     const long written = Write(bytes);
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-      deadline = NowMillis() + stall_limit_ms_;
+      deadline = MonotonicNowMillis() + stall_limit_ms_;
       stalled_ = false;
       continue;
     }
@@ -247,13 +180,13 @@ void StreamLine::Send(std::string_view bytes) {
       return;
     }
     if (SignalFlags::Raised(SignalFlag::kTerminate)) return;  // the visit is ending anyway
-    const std::int64_t left = deadline - NowMillis();
+    const std::int64_t left = deadline - MonotonicNowMillis();
     if (left <= 0) {
       stalled_ = true;
       throw PortError("send to " + name_ + ": the line has taken nothing for " +
                       std::to_string((limit + 999) / 1000) + " seconds");
     }
-    WaitForRoom(output_, left);
+    SignalFlags::WaitForRoom(output_, left);
   }
 }
 
@@ -266,13 +199,14 @@ std::optional<unsigned char> StreamLine::Receive() {
       HangUp();
       break;
     }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-    if (IsGone(errno)) {
+    const int error_number = errno;  // before the message's allocations can change it
+    if (error_number == EINTR) continue;
+    if (error_number == EAGAIN || error_number == EWOULDBLOCK) break;
+    if (IsGone(error_number)) {
       HangUp();
       break;
     }
-    throw PortError("receive from " + name_ + ": " + std::strerror(errno));
+    throw PortError("receive from " + name_ + ": " + std::strerror(error_number));
   }
   return std::nullopt;
 }
@@ -303,7 +237,7 @@ void StreamLine::Close() {
   watch_->descriptor = -1;
   switch (ending_) {
     case Ending::kRestoreStdio:
-      RemoveStdioRestore();
+      GiveBackBorrowed();
       break;
     case Ending::kCloseShared:
       // No shutdown: that would end the connection for the board too, which takes the caller
@@ -324,23 +258,21 @@ void StreamLine::Close() {
 }
 
 std::unique_ptr<StreamLine> OpenStdioLine(const StreamLineOptions& options) {
-  if (g_saved_count != 0) throw PortError("the caller's line on standard I/O is already open");
   const int input_flags = OpenFlags(STDIN_FILENO, O_RDONLY, "standard input", "reading");
   const int output_flags = OpenFlags(STDOUT_FILENO, O_WRONLY, "standard output", "writing");
 
-  SavedMode saved[2] = {{STDIN_FILENO, input_flags, false, {}},
-                        {STDOUT_FILENO, output_flags, false, {}}};
-  for (SavedMode& entry : saved) {
+  BorrowedDescriptor saved[2] = {{STDIN_FILENO, input_flags, false, {}},
+                                 {STDOUT_FILENO, output_flags, false, {}}};
+  for (BorrowedDescriptor& entry : saved) {
     if (&entry == &saved[1] && saved[0].terminal && SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
       continue;  // one terminal: its mode is saved and set once
     }
     entry.terminal =
         ::isatty(entry.descriptor) == 1 && ::tcgetattr(entry.descriptor, &entry.mode) == 0;
   }
-  g_saved[0] = saved[0];
-  g_saved[1] = saved[1];
-  g_saved_count = 2;
-  InstallStdioRestore();
+  if (!BorrowDescriptors(saved, 2)) {
+    throw PortError("the caller's line on standard I/O is already open");
+  }
 
   sigset_t ttou;
   sigset_t previous;
@@ -348,7 +280,7 @@ std::unique_ptr<StreamLine> OpenStdioLine(const StreamLineOptions& options) {
   sigaddset(&ttou, SIGTTOU);
   ::sigprocmask(SIG_BLOCK, &ttou, &previous);
   int failure = 0;
-  for (const SavedMode& entry : saved) {
+  for (const BorrowedDescriptor& entry : saved) {
     if (entry.terminal) {
       struct termios raw = entry.mode;
       ::cfmakeraw(&raw);
@@ -366,7 +298,7 @@ std::unique_ptr<StreamLine> OpenStdioLine(const StreamLineOptions& options) {
   }
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (failure != 0) {
-    RemoveStdioRestore();
+    GiveBackBorrowed();
     throw PortError(std::string("set up the caller's line on standard I/O: ") +
                     std::strerror(failure));
   }

@@ -126,10 +126,8 @@ TEST(Cp437, ACharacterWaitsUntilItIsWhole) {
   decoder.Add(0xe2, out);
   decoder.Add(0x96, out);
   EXPECT_EQ(out, "");
-  EXPECT_TRUE(decoder.Pending());
   decoder.Add(0x91, out);
   EXPECT_EQ(out, "\xb0");
-  EXPECT_FALSE(decoder.Pending());
 }
 
 TEST(Utf8Decoder, ABrokenCharacterIsOneMalformedPieceAndTheByteStartsAfresh) {

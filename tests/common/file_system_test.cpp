@@ -65,6 +65,20 @@ TEST(File, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
   }
 }
 
+// The cut back to the old length is what undoes the part of a failed write past the end; an
+// interruption must not leave that part behind.
+TEST(File, AnInterruptedCutBackStillUndoesAFailedWritePastTheEnd) {
+  TempDir dir;
+  dir.Write("data", "0123456789");
+  File file(dir / "data", O_RDWR);
+  FileFaults faults;
+  faults.On(FileCall::kWrite, "data", {FileFaults::Short(3), FileFaults::Fail(ENOSPC)});
+  faults.On(FileCall::kTruncate, "data", {FileFaults::Fail(EINTR), FileFaults::Fail(EINTR)});
+  EXPECT_EQ(FailureOf([&] { file.WriteAt(8, "abcdefgh"); }), ENOSPC);
+  EXPECT_EQ(dir.Read("data"), "0123456789");
+  EXPECT_EQ(faults.Count(FileCall::kTruncate, "data"), 3);
+}
+
 TEST(File, AFailedWriteOfARecordOrANewsLineLeavesNoTrace) {
   TempDir dir;
   const std::string records = std::string(142, 'a') + std::string(142, 'b');
@@ -83,8 +97,8 @@ TEST(File, AFailedWriteOfARecordOrANewsLineLeavesNoTrace) {
 }
 
 TEST(File, InterruptedCallsAreMadeAgain) {
-  const FileCall kCalls[] = {FileCall::kOpen,     FileCall::kRead, FileCall::kWrite,
-                             FileCall::kTruncate, FileCall::kSync, FileCall::kStatus};
+  const FileCall kCalls[] = {FileCall::kOpen, FileCall::kRead, FileCall::kWrite, FileCall::kSync,
+                             FileCall::kStatus};
   for (const FileCall call : kCalls) {
     TempDir dir;
     dir.Write("data", "old");
@@ -95,11 +109,10 @@ TEST(File, InterruptedCallsAreMadeAgain) {
     char read[9];
     EXPECT_EQ(file.ReadAt(0, read, sizeof read), sizeof read);
     file.Sync();
-    file.Truncate(3);
-    EXPECT_EQ(file.Length(), 3);
+    EXPECT_EQ(file.Length(), 9);
     file.Close();
     EXPECT_EQ(std::string(read, sizeof read), "new bytes") << static_cast<int>(call);
-    EXPECT_EQ(dir.Read("data"), "new") << static_cast<int>(call);
+    EXPECT_EQ(dir.Read("data"), "new bytes") << static_cast<int>(call);
     EXPECT_GE(faults.Count(call, "data"), 3) << static_cast<int>(call);
   }
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -98,6 +99,20 @@ TEST_F(PtyLine, ASendThatNothingTakesFailsInsteadOfHanging) {
       OpenSerialLine({"COM1", kSettings, 0, 0}, SerialLineOptions{200});
   const std::string flood(4 * 1024 * 1024, 'x');
   EXPECT_THROW(line->Send(flood), PortError);
+}
+
+// A limit far longer than the hang-up takes to arrive: a send that waited for it would throw.
+TEST_F(PtyLine, TheBoardsHangUpEndsAStalledSendAtOnce) {
+  const std::unique_ptr<SerialLine> line =
+      OpenSerialLine({"COM1", kSettings, 0, 0}, SerialLineOptions{20000});
+  std::thread board([] {
+    ::usleep(100000);
+    ::kill(::getpid(), SIGHUP);
+  });
+  EXPECT_NO_THROW(line->Send(std::string(4 * 1024 * 1024, 'x')));
+  board.join();
+  EXPECT_FALSE(line->CarrierDetect());
+  EXPECT_TRUE(platform_->TakeHangUp());
 }
 
 // However the hang-up is first noticed, the carrier is gone from then on and nothing fails.

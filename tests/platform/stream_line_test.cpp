@@ -653,6 +653,44 @@ TEST(InheritedSerialLine, UsesTheBoardsLineAndGivesItBackAsItWas) {
   ::close(boards);
 }
 
+// The board shares the open line with the door: a door that dies must not leave it raw or
+// non-blocking under the board.
+TEST(InheritedSerialLine, ACrashGivesTheBoardItsLineBackAsItWas) {
+  testing::PtyPair pty;
+  const int boards = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(boards, 0);
+  struct termios board_mode {};
+  ::tcgetattr(boards, &board_mode);
+  board_mode.c_lflag |= ICANON | ECHO;
+  ::tcsetattr(boards, TCSANOW, &board_mode);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      const auto platform = MakeLinuxPlatform();
+      LineRequest request;
+      request.kind = LineRequest::Kind::kInheritedSerial;
+      request.descriptor = ::dup(boards);
+      auto line = platform->OpenCallerLine(request);
+      line->Send("raw");
+      ::abort();
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  EXPECT_EQ(testing::ReadBytes(pty.Master(), 3), "raw");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+  struct termios mode {};
+  ::tcgetattr(boards, &mode);
+  EXPECT_NE(mode.c_lflag & ICANON, 0u);
+  EXPECT_NE(mode.c_lflag & ECHO, 0u);
+  EXPECT_EQ(::fcntl(boards, F_GETFL) & O_NONBLOCK, 0);
+  ::close(boards);
+}
+
 TEST(InheritedSerialLine, ADescriptorThatIsNoSerialLineIsRefusedSayingWhatWasLookedFor) {
   const auto platform = MakeLinuxPlatform();
   int pipe_ends[2];

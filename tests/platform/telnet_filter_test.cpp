@@ -82,6 +82,12 @@ const DecodeCase kDecodeCases[] = {
     // The library alone gives up on this past its buffer and hands the rest on as data.
     {"a subnegotiation longer than any buffer",
      "\xff\xfa\x18" + std::string(40000, 'a') + "\xff\xff\xff\xf0tail", "tail"},
+    // The filter takes over from the library on the 4097th byte without an event; an escaped
+    // 255 split there must not let the byte after it pass for the end of the subnegotiation.
+    {"a long subnegotiation taken over between the two bytes of an escaped 255",
+     "\xff\xfa\x18" + std::string(4093, 'a') + "\xff\xff\xf0hidden\xff\xf0tail", "tail"},
+    {"a long subnegotiation taken over after an escaped 255",
+     "\xff\xfa\x18" + std::string(4092, 'a') + "\xff\xff\xf0hidden\xff\xf0tail", "tail"},
     {"a sequence cut short at the end", "ok\xff", "ok"},
     {"a subnegotiation never ended",
      "ok\xff\xfa\x18"
