@@ -36,7 +36,9 @@ from bench_lines import (Line, build_c, door_directory, require_program, spawn_o
 START_GOAL = 1.5
 ECHO_GOAL = 1.1
 
-FIRST_BYTE_C = r"""
+def raw_line_c(body):
+    """A C program that opens the line named by its argument, makes it raw, then runs `body`."""
+    return r"""
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -47,29 +49,23 @@ int main(int argc, char** argv) {
   tcgetattr(line, &settings);
   cfmakeraw(&settings);
   tcsetattr(line, TCSANOW, &settings);
-  write(line, "\x1b[2J", 4);
-  close(line);
+""" + body + r"""
   return 0;
 }
 """
 
-ECHO_C = r"""
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-int main(int argc, char** argv) {
-  int line = open(argv[1], O_RDWR | O_NOCTTY);
-  if (line < 0) return 1;
-  struct termios settings;
-  tcgetattr(line, &settings);
-  cfmakeraw(&settings);
-  tcsetattr(line, TCSANOW, &settings);
+
+# The door's first byte is its clear-screen sequence.
+FIRST_BYTE_C = raw_line_c(r"""
+  write(line, "\x1b[2J", 4);
+  close(line);
+""")
+
+ECHO_C = raw_line_c(r"""
   write(line, "ready", 5);
   char key;
   while (read(line, &key, 1) == 1) write(line, &key, 1);
-  return 0;
-}
-"""
+""")
 
 
 def wait_for(line, text, timeout):
