@@ -27,11 +27,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
-from bench_lines import (Line, build_c, door_directory, require_program, spawn_on_sysop_screen,
-                         summary)
+from bench_lines import (Line, build_c, door_directory, read_until, require_program,
+                         spawn_on_sysop_screen, summary)
 
 START_GOAL = 1.5
 ECHO_GOAL = 1.1
@@ -66,18 +65,6 @@ ECHO_C = raw_line_c(r"""
   char key;
   while (read(line, &key, 1) == 1) write(line, &key, 1);
 """)
-
-
-def wait_for(line, text, timeout):
-    """Reads the line until `text` has arrived."""
-    seen = b""
-    deadline = time.monotonic() + timeout
-    while text not in seen:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([line.master], [], [], left)[0]:
-            raise SystemExit(f"{text!r} never arrived")
-        seen += os.read(line.master, 65536)
-    return seen
 
 
 def first_byte(line, sysop, command, directory, environment):
@@ -127,8 +114,8 @@ def main():
                                 start_new_session=True)
         echo = subprocess.Popen([echo_c, c_line.path], stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, start_new_session=True)
-        wait_for(door_line, b"[ Enter To Start ]", 30)
-        wait_for(c_line, b"ready", 30)
+        read_until(door_line.master, b"[ Enter To Start ]", 30, "the door")
+        read_until(c_line.master, b"ready", 30, "the echo loop")
         time.sleep(0.2)
         door_echoes, c_echoes = [], []
         for _ in range(args.keys):
