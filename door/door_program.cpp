@@ -22,10 +22,7 @@ class Program {
  private:
   // One line for the sysop in dustm.err at once, and on standard error when Flush says so.
   void Tell(std::string text) {
-    // One line whatever the drop file or an argument held.
-    for (char& c : text) {
-      if (static_cast<unsigned char>(c) < 32) c = '?';
-    }
+    text = PrintableLine(std::move(text));
     pending_ += "dustmarrow: " + text + "\n";
     const CivilTime now = env_.clock.Now();
     try {
@@ -148,6 +145,13 @@ int Program::Run(const std::vector<std::string>& arguments) {
 }
 
 }  // namespace
+
+std::string PrintableLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return text;
+}
 
 bool CallerOnStdio(const DoorStart& start) {
   if (start.info)

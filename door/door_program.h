@@ -36,6 +36,11 @@ struct DoorStart {
 // Whether the caller is on standard I/O: then the terminal is his, and there is no local screen.
 bool CallerOnStdio(const DoorStart& start);
 
+// `text` with every control character shown as '?': what a drop file, an argument or a path of
+// the board's held stays one line of dustm.err and of the sysop's terminal, and moves nothing
+// on it.
+std::string PrintableLine(std::string text);
+
 // The board's single argument of old: the banner, LOCAL, or our own door files read now.
 DoorStart OwnStart(std::string_view command_line);
 

@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
+#include "door/door_program.h"
 #include "door/visit.h"
 
 namespace dustmarrow {
@@ -119,15 +120,6 @@ std::string LogNumber(int number) {
   return AmountText(number) + " ";
 }
 
-// A failure's account names paths from the board's files and the command line, which may hold
-// anything: control characters are shown as '?', so that it stays one line of the log.
-std::string Printable(std::string text) {
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  }
-  return text;
-}
-
 }  // namespace
 
 void Visit::ErrorTrap(int code, int line, const std::string& failure) {
@@ -136,7 +128,8 @@ void Visit::ErrorTrap(int code, int line, const std::string& failure) {
   // closing steps.
   if (in_error_trap_) CloseAndEnd(1);
   in_error_trap_ = true;
-  failure_report_ = Printable(failure);
+  // It names paths from the board's files and the command line, which may hold anything.
+  failure_report_ = PrintableLine(failure);
   bool can_send = true;
   const auto say = [&](const std::function<void()>& output) {
     if (!can_send) return;

@@ -2,6 +2,7 @@
 // has the files), marks its cowboy on line, and makes every shared write in a short section of
 // the write lock. The locks themselves are common/game_lock.h.
 #include "common/news.h"
+#include "door/holding_line.h"
 #include "door/visit.h"
 
 namespace dustmarrow {
@@ -55,13 +56,10 @@ void Visit::HoldOn(int milliseconds) {
   for (;;) {
     CarrierCheck();
     PollKeyboard();
-    // Taken off the line so that the wait below does not return at once for it, and kept for
-    // the caller's next answer.
-    if (!LocalMode && Port) {
-      while (const std::optional<unsigned char> byte = Port->Receive()) {
-        TypeAhead += static_cast<char>(*byte);
-      }
-    }
+    // Taken off the line so that the wait below does not return at once for it, and held there
+    // for the caller's next answer, which reads it as it reads the line (his cursor keys dropped,
+    // a flood cut at a receive buffer's size).
+    if (HoldingLine* holding = LocalMode ? nullptr : Holding(Port)) holding->Hold();
     const std::int64_t left = until - platform_.MonotonicMillis();
     if (left <= 0) return;
     SignalCheck();

@@ -1,7 +1,6 @@
 // Start-up: a local game or a remote caller, the board's description of the caller, the port
 // and the colour codes, the error trap, the sysop's keys, and the moment the caller's time runs
 // out. RunDoor wraps a whole visit so that every failure after the trap is armed ends in it.
-#include <cstdio>
 
 #include "common/errors.h"
 #include "common/text.h"
@@ -247,10 +246,10 @@ int RunDoor(Platform& platform, const DoorStart& start, const std::filesystem::p
   } catch (const VisitOver& over) {
     status = over.status;
   } catch (const std::exception& error) {
-    // Before the error trap is armed the program ends with the system's own report.
+    // Before the error trap is armed the program ends with the system's own report, given where
+    // every other report goes once the terminal is the sysop's again.
     visit.Local.Finish();
-    platform.Terminal().Suspend();
-    std::fprintf(stderr, "dustmarrow: %s\n", error.what());
+    platform.ReportToSysop(std::string("dustmarrow: ") + error.what());
     return 1;
   }
   visit.Local.Finish();

@@ -59,7 +59,7 @@ bool PlaceOrder(Visit& v) {
     }
     if (order == Order::kInTown) {
       v.BlankLines(2);
-      v.Send(" That Cowboy is in town right now! ", 12);
+      v.Send(" That Cowboy is in town right now!! ", 12);
       v.BlankLines(2);
       continue;
     }

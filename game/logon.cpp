@@ -49,7 +49,7 @@ bool HoldsFreeMark(std::string_view first, std::string_view last) {
          Trim(last.substr(0, kCowboyNameWidth)) == FreeMark;
 }
 
-void RefuseCaller(Visit& v) {
+[[noreturn]] void RefuseCaller(Visit& v) {
   v.ClearScreen();
   v.BlankLines(2);
   v.Send(" Sorry, there are too many players in the game ", 15);

@@ -114,6 +114,11 @@ TEST(DoorProgram, RefusalsAreOneLineAndWriteNoDataFile) {
     const char* refusal;
   } const kCases[] = {
       {"an unknown option", {"--speed", "9600", "x"}, "", "", "unknown option --speed"},
+      {"an argument that would move the sysop's cursor",
+       {"--sp\r\n\x1b[2J\x7f", "x"},
+       "",
+       "",
+       "unknown option --sp???[2J?"},
       {"no drop file", {"--stdio", "@DOOR32.SYS"}, "", "", "cannot read"},
       {"binary garbage", {"@DOOR32.SYS"}, "DOOR32.SYS", binary, "holds control characters"},
       {"a megabyte line",

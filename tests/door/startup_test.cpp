@@ -214,6 +214,11 @@ TEST(StartUp, AnUnopenablePlayerFileEndsWithTheSystemsOwnReport) {
   std::filesystem::create_directory(h.dir / "player.dat");
   EXPECT_EQ(RunDoor(h.platform, "LOCAL", h.dir.Path(), [](Visit&) { FAIL(); }), 1);
   EXPECT_FALSE(h.dir.Exists("dustm.err"));
+  // The report goes the way of every report to the sysop, once his terminal is given back, once.
+  ASSERT_EQ(h.platform.reports.size(), 1u);
+  EXPECT_EQ(h.platform.reports[0].rfind("dustmarrow: ", 0), 0u) << h.platform.reports[0];
+  EXPECT_NE(h.platform.reports[0].find("player.dat"), std::string::npos) << h.platform.reports[0];
+  EXPECT_EQ(h.platform.terminal.suspended, 1);
 }
 
 TEST(StartUp, MidnightDoesNotResetTheClock) {

@@ -160,7 +160,7 @@ TEST_F(ManyCallersTest, ACowboyInTownCannotBeAttackedOrBribedUntilHeLeaves) {
   ASSERT_TRUE(Answer(*bill, kCommand, "B"));
   ASSERT_TRUE(Answer(*bill, "How much gold do you offer? ", "10000"));
   ASSERT_TRUE(Answer(*bill, "Player Number For Indians to Attack? ", "2"));
-  ASSERT_TRUE(bill->WaitForCaller(" That Cowboy is in town right now! ")) << bill->CallerBytes();
+  ASSERT_TRUE(bill->WaitForCaller(" That Cowboy is in town right now!! ")) << bill->CallerBytes();
   ASSERT_TRUE(Answer(*bill, "Player Number For Indians to Attack? ", ""));
   // A letter still gets to him.
   ASSERT_TRUE(Answer(*bill, kCommand, "P"));

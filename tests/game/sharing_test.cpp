@@ -31,7 +31,7 @@ using testing::ScriptedRandom;
 using testing::StartRemote;
 
 const char kInTownFight[] = " That Cowboy is in town right now!! ";
-const char kInTownBribe[] = " That Cowboy is in town right now! ";
+const char kInTownBribe[] = " That Cowboy is in town right now!! ";
 const char kClosedLine[] = " The town's closed for the night's tally... hold your horses! ";
 const char kStillClosed[] = " Still closed, partner. Ride back in a spell! ";
 const char kBusyLine[] = " Your cowboy's busy in town right now... hold on a spell. ";
@@ -190,6 +190,23 @@ TEST_F(SharingTest, AReturningCowboyWaitsWhileAnotherVisitHasHim) {
   EXPECT_EQ(h.visit->CurrentRecord, 2);
   EXPECT_EQ(Occurrences(h.CallerText(), kBusyLine), 1);
   EXPECT_TRUE(Other().CowboyInTown(2));
+}
+
+// What he types while he waits is his next answers, read as any typing is: his cursor keys are
+// dropped, his stacked answers kept.
+TEST_F(SharingTest, TypingWhileTheCowboyIsBusyIsReadAsTyping) {
+  StartCaller("Mary Ann");
+  ASSERT_TRUE(Other().TryClaimCowboy(2));
+  h.platform.After(1, [&] { h.platform.CallerTypes("\x1b[Ax\x1b[B;y\r"); });
+  h.platform.After(3, [&] { Other().ReleaseCowboy(2); });
+  ASSERT_TRUE(h.Play([](Visit& v) { LogOn(v); }));
+  EXPECT_EQ(h.visit->CurrentRecord, 2);
+  std::vector<std::string> answers;
+  ASSERT_TRUE(h.Play([&](Visit& v) {
+    for (int i = 0; i < 2; ++i) answers.push_back(v.Answer(12));
+  }));
+  EXPECT_EQ(answers, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(h.CallerText().find('['), std::string::npos) << h.CallerText();
 }
 
 TEST_F(SharingTest, AReturningCowboyStillBusyAfterHalfAMinuteIsSentBack) {
