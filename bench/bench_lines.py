@@ -33,6 +33,22 @@ class Line:
         os.close(self.slave)
 
 
+def read_until(fd, text, timeout=30, what="the program"):
+    """Reads `fd` until `text` has arrived; the number of bytes read. Only a short tail is kept,
+    so that a long screen costs no more to watch than a short one."""
+    tail = b""
+    count = 0
+    deadline = time.monotonic() + timeout
+    while text not in tail:
+        left = deadline - time.monotonic()
+        chunk = os.read(fd, 65536) if left > 0 and select.select([fd], [], [], left)[0] else b""
+        if not chunk:
+            raise SystemExit(f"{text!r} never arrived from {what}: {tail[-200:]!r}")
+        count += len(chunk)
+        tail = (tail + chunk)[-max(len(text) * 2, 200):]
+    return count
+
+
 def summary(values):
     """The median and the 99th percentile."""
     ordered = sorted(values)

@@ -17,33 +17,18 @@ UTF-8 screen is longer in bytes (a block is three bytes instead of one), and tha
 """
 import argparse
 import os
-import select
 import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-from bench_lines import Line, door_directory, require_program, spawn_on_sysop_screen, summary
+from bench_lines import (Line, door_directory, read_until, require_program, spawn_on_sysop_screen,
+                         summary)
 
 GOAL = 1.10
 PROMPT = b"[ Enter To Start ] "
 PAUSE = b" to continue..."
-
-
-def read_until(line, text, timeout):
-    """Reads the line until `text` has arrived; the number of bytes read."""
-    tail = b""
-    count = 0
-    deadline = time.monotonic() + timeout
-    while text not in tail:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([line.master], [], [], left)[0]:
-            raise SystemExit(f"{text!r} never arrived")
-        chunk = os.read(line.master, 65536)
-        count += len(chunk)
-        tail = (tail + chunk)[-len(text) * 2:]
-    return count
 
 
 def one_run(program, charset, info, game, line, sysop, environment):
@@ -55,11 +40,11 @@ def one_run(program, charset, info, game, line, sysop, environment):
     command = [program, "--charset", charset, info]
     _, pid = spawn_on_sysop_screen(command, game, environment, sysop)
     try:
-        read_until(line, PROMPT, 10)
+        read_until(line.master, PROMPT, 10)
         line.drain()
         started = time.perf_counter()
         os.write(line.master, b"\r")
-        count = read_until(line, PAUSE, 30)
+        count = read_until(line.master, PAUSE, 30)
         return time.perf_counter() - started, count
     finally:
         os.kill(pid, signal.SIGKILL)

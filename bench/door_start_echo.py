@@ -27,16 +27,17 @@ import signal
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
-from bench_lines import (Line, build_c, door_directory, require_program, spawn_on_sysop_screen,
-                         summary)
+from bench_lines import (Line, build_c, door_directory, read_until, require_program,
+                         spawn_on_sysop_screen, summary)
 
 START_GOAL = 1.5
 ECHO_GOAL = 1.1
 
-FIRST_BYTE_C = r"""
+def raw_line_c(body):
+    """A C program that opens the line named by its argument, makes it raw, then runs `body`."""
+    return r"""
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -47,41 +48,23 @@ int main(int argc, char** argv) {
   tcgetattr(line, &settings);
   cfmakeraw(&settings);
   tcsetattr(line, TCSANOW, &settings);
-  write(line, "\x1b[2J", 4);
-  close(line);
+""" + body + r"""
   return 0;
 }
 """
 
-ECHO_C = r"""
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-int main(int argc, char** argv) {
-  int line = open(argv[1], O_RDWR | O_NOCTTY);
-  if (line < 0) return 1;
-  struct termios settings;
-  tcgetattr(line, &settings);
-  cfmakeraw(&settings);
-  tcsetattr(line, TCSANOW, &settings);
+
+# The door's first byte is its clear-screen sequence.
+FIRST_BYTE_C = raw_line_c(r"""
+  write(line, "\x1b[2J", 4);
+  close(line);
+""")
+
+ECHO_C = raw_line_c(r"""
   write(line, "ready", 5);
   char key;
   while (read(line, &key, 1) == 1) write(line, &key, 1);
-  return 0;
-}
-"""
-
-
-def wait_for(line, text, timeout):
-    """Reads the line until `text` has arrived."""
-    seen = b""
-    deadline = time.monotonic() + timeout
-    while text not in seen:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([line.master], [], [], left)[0]:
-            raise SystemExit(f"{text!r} never arrived")
-        seen += os.read(line.master, 65536)
-    return seen
+""")
 
 
 def first_byte(line, sysop, command, directory, environment):
@@ -131,8 +114,8 @@ def main():
                                 start_new_session=True)
         echo = subprocess.Popen([echo_c, c_line.path], stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, start_new_session=True)
-        wait_for(door_line, b"[ Enter To Start ]", 30)
-        wait_for(c_line, b"ready", 30)
+        read_until(door_line.master, b"[ Enter To Start ]", 30, "the door")
+        read_until(c_line.master, b"ready", 30, "the echo loop")
         time.sleep(0.2)
         door_echoes, c_echoes = [], []
         for _ in range(args.keys):

@@ -30,7 +30,7 @@ import tempfile
 import time
 import tty
 
-from bench_lines import door_directory, summary
+from bench_lines import door_directory, read_until, summary
 
 GOAL = 1.05
 COMMAND = b" Command? "
@@ -83,13 +83,7 @@ class Door:
         os.write(self.master, data)
 
     def wait_for(self, text, timeout=30):
-        seen = b""
-        deadline = time.monotonic() + timeout
-        while text not in seen:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([self.master], [], [], left)[0]:
-                raise SystemExit(f"{text!r} never arrived from {self.program}: {seen[-200:]!r}")
-            seen += os.read(self.master, 65536)
+        read_until(self.master, text, timeout, self.program)
 
     def timed(self, data, text):
         started = time.perf_counter()

@@ -2,9 +2,9 @@
 // format the first byte picks, under options the second byte picks), and the same bytes as a
 // command line split at NUL. Whatever comes in, each reader gives a value or one line of refusal,
 // never both and never neither; a board's file read gives minutes from 0 to 99999 and a caller's
-// name of a line's length at most, without control characters but the tab.
+// name of a line's length at most, without control characters (a tab on its line stands for a
+// blank).
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "common/numbers.h"
 #include "door/command_line.h"
 #include "door/door_info.h"
+#include "fuzz/require.h"
 
 namespace {
 
@@ -19,12 +20,11 @@ using dustmarrow::DescriptorKind;
 using dustmarrow::DoorOptions;
 using dustmarrow::DropType;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using dustmarrow::fuzzing::Require;
 
 void CheckRefusal(const std::string& refusal) {
-  Check(refusal.find('\n') == std::string::npos && refusal.find('\r') == std::string::npos);
+  Require(refusal.find('\n') == std::string::npos && refusal.find('\r') == std::string::npos,
+          "a refusal is one line");
 }
 
 }  // namespace
@@ -51,25 +51,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   const dustmarrow::DropLinesResult split = dustmarrow::SplitDropLines(bytes, "DOOR32.SYS");
-  Check(split.refusal.empty() || split.lines.empty());
+  Require(split.refusal.empty() || split.lines.empty(), "lines or a refusal, not both");
   CheckRefusal(split.refusal);
   if (split.refusal.empty()) {
     const dustmarrow::DoorInfoResult result =
         type == DropType::kDustmarrow
             ? dustmarrow::DoorInfoFromOwnFiles(split.lines, split.lines, options, probe)
             : dustmarrow::DoorInfoFromDropFile(type, split.lines, options, probe);
-    Check(result.info.has_value() == result.refusal.empty());
+    Require(result.info.has_value() == result.refusal.empty(), "a value or a refusal, one of them");
     CheckRefusal(result.refusal);
     if (result.info && type != DropType::kDustmarrow) {
-      Check(!result.info->CallerName.empty());
-      Check(!result.info->MinutesLeft.empty());
+      Require(!result.info->CallerName.empty(), "a caller has a name");
+      Require(!result.info->MinutesLeft.empty(), "a caller has minutes");
       // A board's file never gives negative minutes, nor a name longer than a line of it may
-      // be or holding a control character other than the tab its lines may hold.
+      // be or holding a control character: the tab its lines may hold is a blank in a name.
       const double minutes = dustmarrow::ReadNumber(result.info->MinutesLeft);
-      Check(minutes >= 0 && minutes <= 99999);
-      Check(result.info->CallerName.size() < 1024);
+      Require(minutes >= 0 && minutes <= 99999, "minutes from 0 to 99999");
+      Require(result.info->CallerName.size() < 1024, "a name no longer than a line");
       for (const char c : result.info->CallerName) {
-        Check(static_cast<unsigned char>(c) >= 32 || c == '\t');
+        Require(static_cast<unsigned char>(c) >= 32, "no control character in a name");
       }
     }
   }
@@ -83,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const dustmarrow::CommandLineResult command = dustmarrow::ParseCommandLine(arguments);
-  if (!command.refusal.empty())
-    Check(command.command.action != dustmarrow::CommandLine::Action::kHelp);
+  if (!command.refusal.empty()) {
+    Require(command.command.action != dustmarrow::CommandLine::Action::kHelp,
+            "a refused command line asks for no help");
+  }
   return 0;
 }

@@ -314,11 +314,7 @@ TEST_F(SysopTest, SignalsDuringTheCreditsAreTakenAndEndTheVisitInOrder) {
       EXPECT_EQ(DecodePlayer(run.dir.Read("player.dat")).Gold, 250);
       EXPECT_TRUE(run.platform.line.dtr_raised);
     }
-    bool shown = false;
-    for (int row = 1; row <= LocalScreen::kRows; ++row) {
-      shown = shown || run.visit->Local.RowText(row).find(c.sysop_sees) != std::string::npos;
-    }
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(run.LocalShows(c.sysop_sees));
   }
 }
 
@@ -352,12 +348,7 @@ TEST_F(SysopTest, ACarrierLostDuringAChatOrTheShellEndsTheVisit) {
     EXPECT_EQ(run.CallerText().find(c.never_sent), std::string::npos);
     EXPECT_EQ(DecodePlayer(run.dir.Read("player.dat")).Gold, 250);
     EXPECT_TRUE(run.platform.line.dtr_raised);
-    bool told = false;
-    for (int row = 1; row <= LocalScreen::kRows; ++row) {
-      told = told || run.visit->Local.RowText(row).find(
-                         "Carrier Dropped - Returning to Boothollow") != std::string::npos;
-    }
-    EXPECT_TRUE(told);
+    EXPECT_TRUE(run.LocalShows("Carrier Dropped - Returning to Boothollow"));
   }
 }
 

@@ -102,6 +102,41 @@ BoardProcess::Options Board(const TempDir& dir, Hand hand, std::vector<std::stri
   return options;
 }
 
+// A new caller through the title and the picture, enrolled under his board name, at the menu;
+// for either kind of door process.
+template <typename Door>
+::testing::AssertionResult NewCallerToTheMenu(Door& door) {
+  const struct {
+    const char* prompt;
+    const char* answer;
+  } kSteps[] = {
+      {"[ Enter To Start ] ", "\r"},
+      {"[ENTER]", "\r"},
+      {"Use an Alias [y/n]? ", "n\r"},
+      {" Command? ", ""},
+  };
+  for (const auto& step : kSteps) {
+    if (!door.WaitForCaller(step.prompt)) {
+      return ::testing::AssertionFailure()
+             << "no '" << step.prompt << "'; the caller got '" << door.CallerBytes() << "'";
+    }
+    if (*step.answer != 0) door.CallerTypes(step.answer);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Quits from the menu.
+template <typename Door>
+::testing::AssertionResult QuitFromTheMenu(Door& door) {
+  door.CallerTypes("q\r");
+  if (!door.WaitForCaller(" Are you Sure [")) {
+    return ::testing::AssertionFailure()
+           << "no question; the caller got '" << door.CallerBytes() << "'";
+  }
+  door.CallerTypes("y\r");
+  return ::testing::AssertionSuccess();
+}
+
 // A whole visit for each way the caller is handed over and each drop file: from the title to the
 // menu and back to the board, with telnet negotiation mixed into the typing on the socket.
 TEST_F(BoardTest, EachBoardsWayWithEachDropFilePlaysAVisit) {
@@ -139,16 +174,8 @@ TEST_F(BoardTest, AHangUpEndsTheVisitWithTheCowboySaved) {
   const std::string path = WriteDrop(Drop::kDoor32, "COM1", "-1");
   {
     BoardProcess first(Board(dir, Hand::kStdio, {path}));
-    ASSERT_TRUE(first.WaitForCaller("[ Enter To Start ] "));
-    first.CallerTypes("\r");
-    ASSERT_TRUE(first.WaitForCaller("[ENTER]"));
-    first.CallerTypes("\r");
-    ASSERT_TRUE(first.WaitForCaller("Use an Alias [y/n]? "));
-    first.CallerTypes("n\r");
-    ASSERT_TRUE(first.WaitForCaller(" Command? "));
-    first.CallerTypes("q\r");
-    ASSERT_TRUE(first.WaitForCaller(" Are you Sure ["));
-    first.CallerTypes("y\r");
+    ASSERT_TRUE(NewCallerToTheMenu(first));
+    ASSERT_TRUE(QuitFromTheMenu(first));
     ASSERT_EQ(first.WaitForExit(), 0);
   }
   for (const HandCase& hand : kHands) {
@@ -186,14 +213,8 @@ TEST_F(BoardTest, AnInheritedSerialLineFromDoor32) {
   dir.Write("DOOR32.SYS", CrLf({"1", "5", "19200", "Mystic", "1", "Wyatt Earp", "Deadeye", "100",
                                 "60", "0", "1"}));
   BoardProcess door(Board(dir, Hand::kInheritedSerial, {(dir / "DOOR32.SYS").string()}));
-  ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] ")) << door.CallerBytes();
-  door.CallerTypes("\r");
-  ASSERT_TRUE(door.WaitForCaller("The plain picture\r\n")) << door.CallerBytes();
-  ASSERT_TRUE(door.WaitForCaller("[ENTER]"));
-  door.CallerTypes("\r");
-  ASSERT_TRUE(door.WaitForCaller("Use an Alias [y/n]? "));
-  door.CallerTypes("n\r");
-  ASSERT_TRUE(door.WaitForCaller(" Command? "));
+  ASSERT_TRUE(NewCallerToTheMenu(door));
+  EXPECT_NE(door.CallerBytes().find("The plain picture\r\n"), std::string::npos);
   // Emulation 0: plain text, no escape sequence at all.
   EXPECT_EQ(door.CallerBytes().find('\x1b'), std::string::npos);
   door.HangUpCaller();
@@ -211,17 +232,9 @@ TEST_F(BoardTest, ASerialCallerNamedByDoorSysOrDorInfo) {
     options.arguments = {WriteDrop(drop, "COM1")};
     options.caller_line = true;
     DoorProcess door(options);
-    ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] ")) << door.CallerBytes();
-    door.CallerTypes("\r");
-    ASSERT_TRUE(door.WaitForCaller("[ENTER]"));
-    door.CallerTypes("\r");
-    ASSERT_TRUE(door.WaitForCaller("Use an Alias [y/n]? "));
-    door.CallerTypes("n\r");
-    ASSERT_TRUE(door.WaitForCaller(" Command? "));
+    ASSERT_TRUE(NewCallerToTheMenu(door));
     EXPECT_TRUE(door.WaitForSysop("(57600)"));
-    door.CallerTypes("q\r");
-    ASSERT_TRUE(door.WaitForCaller(" Are you Sure ["));
-    door.CallerTypes("y\r");
+    ASSERT_TRUE(QuitFromTheMenu(door));
     EXPECT_TRUE(door.WaitForCaller(drop == Drop::kDorInfo ? "Dry Gulch BBS " : "the BBS "));
     EXPECT_EQ(door.WaitForExit(), 0);
     EXPECT_NE(Players().find(CallerName(drop)), std::string::npos);

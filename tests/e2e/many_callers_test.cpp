@@ -26,20 +26,14 @@ const char kBusy[] = " Your cowboy's busy in town right now... hold on a spell. 
 const char kClosed[] = " The town's closed for the night's tally... hold your horses! ";
 const char kCommand[] = " Command? ";
 
+// A cowboy who was on today, armed for a fight.
 PlayerRecord Cowboy(const std::string& first, const std::string& last, const std::string& alias,
                     int gold) {
-  PlayerRecord r;
+  PlayerRecord r = testing::Cowboy(first, last, alias, last);
   r.LastOn = testing::DateToday();
-  r.UserFirst = first;
-  r.UserLast = last;
-  r.CowboyFirst = alias;
-  r.CowboyLast = last;
   r.Gold = gold;
-  r.Quickness = 1;
   r.GunName = "Colt";
-  r.Strength = 45;
   r.GunStrength = 3;
-  r.Bank = 50;
   return r;
 }
 
@@ -51,9 +45,7 @@ class ManyCallersTest : public ::testing::Test {
   }
 
   void WritePlayers(const std::vector<PlayerRecord>& records) {
-    std::string bytes;
-    for (const PlayerRecord& r : records) bytes += EncodePlayer(r);
-    dir.Write(kPlayerFile, bytes);
+    dir.Write(kPlayerFile, testing::PlayerBytes(records));
   }
   std::vector<PlayerRecord> Players() const { return testing::PlayersIn(dir.Read(kPlayerFile)); }
 

@@ -1,11 +1,13 @@
 // One visit on the fake machine while "another node" works on the same game directory: a lock
 // object of the test's own (its own open file description, so its locks meet the visit's as
 // another process's would) and writes to the files between the caller's keys.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "common/file_system.h"
 #include "common/game_lock.h"
 #include "common/mail.h"
 #include "common/player.h"
@@ -310,6 +312,39 @@ TEST_F(SharingTest, ALetterWhoseRecordWasTakenMeanwhileGoesToTheNextOne) {
   ASSERT_EQ(letters.size(), 2u);
   EXPECT_EQ(letters[0].FromFirst.substr(0, 5), "Other");
   EXPECT_EQ(letters[1].Line1.substr(0, 5), "Howdy");
+}
+
+// Every shared write is a short section: whatever the caller does, the write lock is free each
+// time the door waits, for him or for a pause, so another node never waits on a caller.
+TEST_F(SharingTest, NothingHoldsTheWriteLockWhileTheDoorWaits) {
+  const std::int64_t kWriteByte = 1;  // its place in the lock file
+  const File probe(h.dir / kLockFile, O_RDWR | O_CREAT);
+  int waits = 0;
+  int held = 0;
+  h.platform.on_wait = [&] {
+    ++waits;
+    if (probe.RangeLockedElsewhere(kWriteByte, 1, File::LockKind::kShared)) ++held;
+  };
+  // The cowboy writes a letter, hires the Indians against the other, and quits.
+  ScriptedRandom random;
+  h.platform.random = &random;
+  random.AddWhole(100, 10001);  // the Indians' price
+  h.dir.Write("OPEN1.ASC", "The picture\r\n");
+  StartCaller("John Smith");
+  // One answer a second, so that the door waits at every prompt.
+  const char* const kAnswers[] = {"", "", "p", "s",   "2", "Howdy", "",  "", "",
+                                  "", "", "b", "500", "2", "",      "q", "y"};
+  double at = 0;
+  for (const char* answer : kAnswers) {
+    h.platform.After(at += 1, [this, answer] { h.Type(std::string(answer) + "\r"); });
+  }
+  EXPECT_FALSE(h.Play([](Visit& v) { GameSequence(v); }));
+  EXPECT_EQ(h.status, 0);
+  ASSERT_EQ(h.Letters().size(), 1u);
+  EXPECT_EQ(Records()[1].IndiansHired, 1);
+  EXPECT_GE(waits, static_cast<int>(std::size(kAnswers)));
+  EXPECT_EQ(held, 0);
+  EXPECT_EQ(random.Left(), 0u);
 }
 
 // A lock that cannot be taken is a failure of the file like any other: the visit ends in the error

@@ -90,6 +90,7 @@ void FakePlatform::MoveTo(std::int64_t ms) {
 
 void FakePlatform::Wait(int timeout_ms) {
   ++waits;
+  if (on_wait) on_wait();
   if (InputWaiting()) {
     // Nothing a real door does between two waits takes this long; a loop that waits on and on
     // without taking what is waiting would spin at full speed on the real machine.

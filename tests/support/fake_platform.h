@@ -102,6 +102,8 @@ class FakePlatform : public Platform {
   int waits_at_once = 0;
   // Every line for the sysop's standard error.
   std::vector<std::string> reports;
+  // Called at the start of every Wait, for a test that looks at the machine while the door waits.
+  std::function<void()> on_wait;
 
  private:
   struct Scheduled {

@@ -12,46 +12,14 @@
 
 namespace dustmarrow::testing {
 
-// A cowboy as a new one starts, with his board and cowboy names.
-inline PlayerRecord Cowboy(const std::string& user_first, const std::string& user_last,
-                           const std::string& cowboy_first = "",
-                           const std::string& cowboy_last = "") {
-  PlayerRecord r;
-  r.LastOn = "12-20-1989";
-  r.UserFirst = user_first;
-  r.UserLast = user_last;
-  r.CowboyFirst = cowboy_first.empty() ? user_first : cowboy_first;
-  r.CowboyLast = cowboy_last.empty() ? user_last : cowboy_last;
-  r.IndiansHired = 0;
-  r.Gold = 100;
-  r.Quickness = 1;
-  r.GunName = "none";
-  r.Strength = 45;
-  r.GunStrength = 0;
-  r.Bank = 50;
-  return r;
-}
-
-// A freed record, as suicide leaves it.
-inline PlayerRecord FreeSlot() {
-  PlayerRecord r;
-  r.LastOn = "12-20-1989";
-  r.UserFirst = r.UserLast = r.CowboyFirst = r.CowboyLast = r.GunName = "@";
-  return r;
-}
-
 class GameHarness : public VisitHarness {
  public:
   // Records written to the files before the visit starts.
   void AddPlayers(const std::vector<PlayerRecord>& records) {
-    std::string bytes;
-    for (const PlayerRecord& r : records) bytes += EncodePlayer(r);
-    dir.Write(kPlayerFile, dir.Read(kPlayerFile) + bytes);
+    dir.Write(kPlayerFile, dir.Read(kPlayerFile) + PlayerBytes(records));
   }
   void AddMail(const std::vector<MailRecord>& records) {
-    std::string bytes;
-    for (const MailRecord& r : records) bytes += EncodeMail(r);
-    dir.Write(kMailFile, dir.Read(kMailFile) + bytes);
+    dir.Write(kMailFile, dir.Read(kMailFile) + MailBytes(records));
   }
 
   // Starts a visit (a local game unless a drop file is given) and logs on record n without the

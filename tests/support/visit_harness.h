@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/visit.h"
@@ -87,6 +88,13 @@ class VisitHarness {
   const std::string& Caller() const { return platform.line.sent; }
   std::string CallerText() const { return WithoutEscapes(platform.line.sent); }
   void ClearCaller() { platform.line.sent.clear(); }
+  // Whether some row of the sysop's local screen holds `text`.
+  bool LocalShows(std::string_view text) const {
+    for (int row = 1; row <= LocalScreen::kRows; ++row) {
+      if (visit->Local.RowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
 
   static std::string WithoutEscapes(const std::string& bytes) {
     std::string text;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "tests/support/utf8_encode.h"
+
 namespace dustmarrow::testing {
 
 class VtermScreen {
@@ -44,7 +46,7 @@ class VtermScreen {
         continue;
       }
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-        AppendUtf8(cell.chars[i], text);
+        AppendUtf8(static_cast<char32_t>(cell.chars[i]), text);
       }
     }
     return text.substr(0, text.find_last_not_of(' ') + 1);
@@ -67,23 +69,6 @@ class VtermScreen {
     VTermPos position{};
     vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);
     return position;
-  }
-  static void AppendUtf8(uint32_t c, std::string& out) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
   }
 
   int rows_;
