@@ -69,6 +69,7 @@ class Parser {
   std::set<std::string> seen_;
   std::vector<std::string> files_;
   std::string line_option_;
+  bool local_ = false;  // --local, the word LOCAL as an option
 };
 
 bool Parser::LineOption(const std::string& name, DoorOptions::Line line) {
@@ -107,6 +108,10 @@ bool Parser::Option(const std::string& name, std::size_t& i, std::optional<std::
   }
   if (name == "--verbose") {
     options.verbose = true;
+    return true;
+  }
+  if (name == "--local") {
+    local_ = true;
     return true;
   }
   if (kWithValue.count(name) == 0) return Refuse("unknown option " + name + " (see --help)");
@@ -223,6 +228,14 @@ CommandLineResult Parser::Parse() {
     if (!Option(argument.substr(0, equals), i, std::move(attached))) return result_;
   }
 
+  if (local_) {
+    if (!files_.empty()) {
+      Refuse("--local is a game at this keyboard: it reads no drop file, not \"" + files_[0] +
+             "\"");
+      return result_;
+    }
+    files_.push_back("LOCAL");
+  }
   if (files_.empty()) {
     Refuse("no drop file named (see --help)");
     return result_;
@@ -256,7 +269,8 @@ std::string UsageText() {
          "       dustmarrow [OPTIONS] LOCAL\n"
          "The Dustmarrow door. FILE is the drop file the board wrote for the caller: DOOR32.SYS,\n"
          "DOOR.SYS or DORINFO<n>.DEF by its name (any case), else the door-information file.\n"
-         "LOCAL is a game at this keyboard.\n"
+         "LOCAL (or --local) is a game at this keyboard, with the sysop's keys; no drop file\n"
+         "ever gives them.\n"
          "\n"
          "Options:\n"
          "  --drop-type TYPE   read FILE as door32, doorsys, dorinfo or dustmarrow,\n"
@@ -269,7 +283,9 @@ std::string UsageText() {
          "  --telnet           the caller's line carries telnet (default with --socket and\n"
          "                     DOOR32.SYS comm type 2)\n"
          "  --no-telnet        it carries none (default with --connect and --stdio)\n"
-         "  --negotiate        with telnet on --socket: the door negotiates the options itself\n"
+         "  --negotiate        with telnet on --socket: the door negotiates the options itself,\n"
+         "                     for a socket straight from a listener (socat, inetd) that speaks\n"
+         "                     no telnet; without it a telnet client stays in line mode\n"
          "  --bbs NAME         the board's name, shown when the caller is sent back\n"
          "  --node N           the node number\n"
          "  --alias            the caller's handle keys the player file\n"
@@ -277,6 +293,7 @@ std::string UsageText() {
          "                     file gives one, else the real name)\n"
          "  --charset SET      the caller's terminal: cp437 (default) as a BBS terminal shows it,\n"
          "                     utf8, or auto (the door asks the terminal before the title)\n"
+         "  --local            a game at this keyboard, as LOCAL\n"
          "  --verbose          the drop file's lines as read and what was chosen from them, on\n"
          "                     standard error and in dustm.err\n"
          "  -h, --help         this text\n"
@@ -287,7 +304,9 @@ std::string UsageText() {
          "is a local game, anything else names the file. DOOR32.SYS says where the caller is; "
          "with\n"
          "DOOR.SYS and DORINFO<n>.DEF a board that hands the caller on standard I/O needs "
-         "--stdio.\n";
+         "--stdio.\n"
+         "A drop file that says the caller is local (DOOR32.SYS comm type 0, COM0) is read as the\n"
+         "caller on standard I/O, without the sysop's keys.\n";
 }
 
 }  // namespace dustmarrow

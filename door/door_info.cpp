@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t kLongestDropLine = 1024;
 // Minutes beyond this are a damaged field, not a generous board: 99999 minutes is over two months.
 constexpr long kMostMinutes = 99999;
+// No board means more than a day for one visit: WWIV's DOOR32.SYS writes seconds on the minutes
+// line, and a caller with 253 minutes would get 15180. Such a count is cut to a day.
+constexpr long kMinutesOfADay = 24 * 60;
 
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
@@ -112,8 +115,12 @@ class Reader {
              " are not a number from 0 to " + std::to_string(kMostMinutes));
       return;
     }
-    info_.MinutesLeft = std::to_string(*minutes);
-    Note("minutes left: " + info_.MinutesLeft + " (" + Where(number) + ")");
+    const long kept = std::min(*minutes, kMinutesOfADay);
+    info_.MinutesLeft = std::to_string(kept);
+    Note("minutes left: " + info_.MinutesLeft + " (" + Where(number) +
+         (kept != *minutes ? " says " + std::to_string(*minutes) +
+                                 ", more than a day, which no board means: cut to a day)"
+                           : ")"));
   }
 
   void Speed(std::size_t number) {
@@ -148,6 +155,14 @@ class Reader {
     info_.BbsName = named.empty() ? "the BBS" : named;
     Note("board: " + Quoted(info_.BbsName) +
          (named.empty() ? std::string(" (the file names none)") : " (" + Where(number) + ")"));
+  }
+
+  // The board program's name (`number`), which the line sending the caller back names.
+  void BoardSoftware(std::size_t number) {
+    std::string named(Trim(LineOf(lines_, number)));
+    std::replace(named.begin(), named.end(), '\t', ' ');
+    info_.board_software = named;
+    if (!named.empty()) Note("board software: " + Quoted(named) + " (" + Where(number) + ")");
   }
 
   // The caller's name from the real-name line and the handle line (0 when the file has none).
@@ -207,17 +222,13 @@ class Reader {
          Where(port_line) + "; a board that hands the caller on standard I/O needs --stdio)");
   }
 
-  // A local game at the sysop's keyboard, which must be there.
+  // A board's file that says the caller is local. Boards write that for a remote caller on the
+  // pseudo-terminal they made for the door, which is a terminal like the sysop's own: were it read
+  // as a game at the sysop's keyboard, the caller would have the sysop's keys, the shell among
+  // them. So it is the caller on standard I/O, without those keys, whatever standard input is; a
+  // local game is only ever the sysop's explicit LOCAL.
   void Local(const std::string& why) {
-    if (probe_(0) != DescriptorKind::kTerminal) {
-      Refuse(why +
-             ", a local game, but standard input is not a terminal (a board that hands the "
-             "caller on standard I/O needs --stdio)");
-      return;
-    }
-    info_.LocalMode = true;
-    info_.SpeedText = "Local";
-    Note("local game (" + why + ")");
+    Stdio(why + ", local, read as a caller on standard I/O without the sysop's keys");
   }
 
   void Stdio(const std::string& why) {
@@ -322,6 +333,7 @@ void ReadDoor32(Reader& r) {
   }
   r.Speed(3);
   r.BbsName(4);
+  r.BoardSoftware(4);
   r.CallerName(LineOf(lines, 6), 6, 7);
   r.Minutes(9);
   const std::string* emulation = LineAt(lines, 10);
@@ -502,6 +514,9 @@ DoorInfoResult DoorInfoFromOwnFiles(const std::vector<std::string>& door_info_li
   }
   info.BbsName = options.bbs_name.value_or(LineOf(door_info_lines, 1));
   info.CallerName = LineOf(drop_lines, 1);
+  // A tab in a name would jump on other callers' screens: it stands for a blank, as in the
+  // board files.
+  std::replace(info.CallerName.begin(), info.CallerName.end(), '\t', ' ');
   info.MinutesLeft = LineOf(drop_lines, 5);
   info.GraphicsMode = LineOf(drop_lines, 6);
   r.Note("caller: " + Quoted(info.CallerName) + " (drop file line 1)");
@@ -515,10 +530,12 @@ DoorInfoResult DoorInfoFromOwnFiles(const std::vector<std::string>& door_info_li
   if (r.LineOption()) {
     info.SpeedText = caller_speed;
   } else if (LineOf(drop_lines, 28) == "LOCAL") {
+    info.own_way = true;
     info.LocalMode = true;
     info.SpeedText = "Local";
     r.Note("local game (drop file line 28)");
   } else {
+    info.own_way = true;
     info.line.kind = LineRequest::Kind::kSerialPort;
     info.PortName = LineOf(drop_lines, 29);
     info.AddressesFromDefFile = info.PortName == "COM3" || info.PortName == "COM4";
@@ -558,42 +575,68 @@ DoorInfoResult DoorInfoFromDropFile(DropType type, const std::vector<std::string
   return r.Result();
 }
 
-DropLinesResult SplitDropLines(std::string_view bytes, std::string_view file_name) {
+namespace {
+
+// The lines of `bytes` as a text file is read, at most `most` kept; refused when a line holds a
+// control character other than the tab or is longer than any board writes.
+DropLinesResult SplitCheckedLines(std::string_view bytes, std::string_view file_name,
+                                  std::size_t most, std::string_view not_what) {
   DropLinesResult result;
-  // A board written for today's systems may start its text file with a UTF-8 byte order mark.
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  std::size_t number = 0;  // lines read, kept or not
   std::string line;
   bool open_line = false;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c == 26) break;
     if (c == '\r' || c == '\n') {
-      result.lines.push_back(std::move(line));
+      if (result.lines.size() < most) result.lines.push_back(std::move(line));
+      ++number;
       line.clear();
       open_line = false;
       if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
       continue;
     }
     if (c < 32 && c != '\t') {
-      const std::size_t number = result.lines.size() + 1;
       result.lines.clear();
-      result.refusal = std::string(file_name) + " line " + std::to_string(number) +
-                       " holds control characters: not a drop file a board writes";
+      result.refusal = std::string(file_name) + " line " + std::to_string(number + 1) +
+                       " holds control characters: not " + std::string(not_what);
       return result;
     }
     if (line.size() >= kLongestDropLine) {
-      const std::size_t number = result.lines.size() + 1;
       result.lines.clear();
-      result.refusal = std::string(file_name) + " line " + std::to_string(number) +
+      result.refusal = std::string(file_name) + " line " + std::to_string(number + 1) +
                        " is longer than " + std::to_string(kLongestDropLine) +
-                       " characters: not a drop file a board writes";
+                       " characters: not " + std::string(not_what);
       return result;
     }
     line += static_cast<char>(c);
     open_line = true;
   }
-  if (open_line) result.lines.push_back(std::move(line));
+  if (open_line && result.lines.size() < most) result.lines.push_back(std::move(line));
   return result;
+}
+
+}  // namespace
+
+DropLinesResult SplitDropLines(std::string_view bytes, std::string_view file_name) {
+  // A board written for today's systems may start its text file with a UTF-8 byte order mark.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return SplitCheckedLines(bytes, file_name, static_cast<std::size_t>(-1),
+                           "a drop file a board writes");
+}
+
+DropLinesResult SplitOwnLines(std::string_view bytes, std::string_view file_name,
+                              std::size_t most) {
+  return SplitCheckedLines(bytes, file_name, most, "a door file a board or sysop writes");
+}
+
+bool LooksLikeOwnDoorInfo(const std::vector<std::string>& lines,
+                          const std::function<bool(const std::string&)>& exists) {
+  if (lines.size() < 5 || lines[3].empty()) return false;
+  const std::string speed = Upper(Trim(lines[4]));
+  const std::optional<long> number = WholeNumber(speed);
+  if (speed != "NO" && !(number && *number > 0)) return false;
+  return exists(lines[3]);
 }
 
 }  // namespace dustmarrow

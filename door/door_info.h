@@ -52,6 +52,12 @@ struct DoorInfo {
   std::string CallerName;
   std::string SpeedText;  // the status line's speed
   std::string BbsName;
+  // The board program's own name where the file gives one (DOOR32.SYS line 4), for the line that
+  // sends the caller back; empty when the file does not say.
+  std::string board_software;
+  // Read the way of the modem days: our own door-information file, its caller on the serial port
+  // or at the board's keyboard. Every other way sends the caller back with a line of today's.
+  bool own_way = false;
   std::string GraphicsMode;  // "COLOR" gives the colour table; our own file keeps what it wrote
   std::string MinutesLeft;   // read as a decimal number for VisitEnd
   // A caller on a serial port the file names: the port, the speed it opens at, its settings
@@ -80,7 +86,8 @@ struct DoorInfoResult {
 };
 
 // Our own five-line door-information file and the 29-line drop file it names (at most 35 lines
-// each kept), exactly as the door has always read them: nothing in them is refused.
+// each kept), exactly as the door has always read them: nothing in what they say is refused
+// (what they hold is checked by SplitOwnLines).
 DoorInfoResult DoorInfoFromOwnFiles(const std::vector<std::string>& door_info_lines,
                                     const std::vector<std::string>& drop_lines,
                                     const DoorOptions& options, const DescriptorProbe& probe);
@@ -97,5 +104,17 @@ struct DropLinesResult {
   std::string refusal;
 };
 DropLinesResult SplitDropLines(std::string_view bytes, std::string_view file_name);
+
+// The lines of our own door-information or drop file, as the door has always read them (CR LF, LF
+// or CR end a line, a DOS end-of-file mark ends the file, every line kept as it is) and at most
+// `most` of them kept; refused as SplitDropLines refuses a file no board or sysop writes (a control
+// character in any line, a line longer than any board writes).
+DropLinesResult SplitOwnLines(std::string_view bytes, std::string_view file_name, std::size_t most);
+
+// Whether the lines of a file that is named like a board's drop file are in fact our own
+// door-information file: line 4 names a file that `exists`, line 5 is a speed or NO. A sysop of
+// the modem days may have called his door-information file DOOR.SYS.
+bool LooksLikeOwnDoorInfo(const std::vector<std::string>& lines,
+                          const std::function<bool(const std::string&)>& exists);
 
 }  // namespace dustmarrow

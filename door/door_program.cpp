@@ -3,15 +3,48 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
+#include "common/file_system.h"
+#include "common/text.h"
 #include "common/text_file.h"
 #include "door/visit.h"
 
 namespace dustmarrow {
 namespace {
 
-// More than any drop file holds; a bigger file is refused without being read whole.
-constexpr std::size_t kLargestDropFile = 64 * 1024;
+// The drop file a board names, or the one file in its directory whose name differs from it only
+// in case (Mystic writes door32.sys; a script names DOOR32.SYS). Only a plain file is taken so, no
+// link; several such files are refused, since the door cannot tell which the board meant.
+std::optional<std::filesystem::path> FindDropFile(const std::filesystem::path& named,
+                                                  std::string& refusal) {
+  if (LinkStatus(named) || named.filename().empty()) return named;
+  const std::filesystem::path directory =
+      named.has_parent_path() ? named.parent_path() : std::filesystem::path(".");
+  const std::string wanted = Upper(named.filename().string());
+  std::vector<std::filesystem::path> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    if (Upper(entry.path().filename().string()) != wanted) continue;
+    const std::optional<struct stat> status = LinkStatus(entry.path());
+    if (status && S_ISREG(status->st_mode)) found.push_back(entry.path());
+  }
+  if (found.size() == 1) return found.front();
+  if (found.size() > 1) {
+    refusal = "cannot read " + named.string() + ": " + found[0].filename().string() + " and " +
+              found[1].filename().string() + " differ only in case, and neither is it";
+    return std::nullopt;
+  }
+  return named;
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::path(path), error);
+}
+
+constexpr const char* kBannerHint =
+    "dustmarrow: give the board's drop file or LOCAL; dustmarrow --help says more\n";
 
 class Program {
  public:
@@ -51,26 +84,18 @@ class Program {
 };
 
 std::optional<std::string> Program::ReadDropFile(const std::string& path, std::string& refusal) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    refusal = "cannot read " + path + ": " + std::strerror(errno);
+  std::string bytes;
+  try {
+    bytes = ReadDoorFileBytes(path, kLargestDoorFile + 1);
+  } catch (const FileError& error) {
+    refusal = "cannot read " + path + ": " + std::strerror(error.ErrorNumber());
     return std::nullopt;
   }
-  std::string bytes(kLargestDropFile + 1, '\0');
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  const int error_number = errno;
-  std::fclose(file);
-  if (failed) {
-    refusal = "cannot read " + path + ": " + std::strerror(error_number);
-    return std::nullopt;
-  }
-  if (got > kLargestDropFile) {
-    refusal = path + " is larger than " + std::to_string(kLargestDropFile / 1024) +
+  if (bytes.size() > kLargestDoorFile) {
+    refusal = path + " is larger than " + std::to_string(kLargestDoorFile / 1024) +
               " KiB: not a drop file a board writes";
     return std::nullopt;
   }
-  bytes.resize(got);
   return bytes;
 }
 
@@ -99,10 +124,33 @@ int Program::Run(const std::vector<std::string>& arguments) {
   start.options = command.options;
   const bool verbose = command.options.verbose;
   if (command.action == CommandLine::Action::kFile) {
-    const DropType type = command.options.drop_type.value_or(DropTypeFromName(command.file));
+    DropType type = command.options.drop_type.value_or(DropTypeFromName(command.file));
+    const bool typed_by_name = !command.options.drop_type && type != DropType::kDustmarrow;
+    std::string path = command.file;
+    std::optional<std::string> bytes;
+    if (type != DropType::kDustmarrow) {
+      std::string refusal;
+      const std::optional<std::filesystem::path> found = FindDropFile(path, refusal);
+      if (!found) return Refuse(refusal);
+      path = found->string();
+      bytes = ReadDropFile(path, refusal);
+      if (!bytes) return Refuse(refusal);
+      // A sysop of the modem days may have named his own door-information file DOOR.SYS.
+      const DropLinesResult own = SplitOwnLines(*bytes, path, 5);
+      if (typed_by_name && own.refusal.empty() && LooksLikeOwnDoorInfo(own.lines, FileExists)) {
+        type = DropType::kDustmarrow;
+        if (verbose) Tell("read " + path + " as the door-information file: line 4 names a file");
+      }
+    }
+    // A refusal of a file the door took by its name says how to read it as our own instead.
+    const auto refuse = [&](const std::string& text) {
+      return Refuse(typed_by_name ? text + " (for the door-information file: --drop-type dustmarrow)"
+                                  : text);
+    };
     if (type == DropType::kDustmarrow) {
       // Our own files fail as they always have: in the error trap, on the sysop's screen.
-      const DoorStart own = OwnStart(command.file);
+      const DoorStart own = OwnStart(path);
+      if (!own.refusal.empty()) return Refuse(own.refusal);
       start.read_failure = own.read_failure;
       if (own.info) {
         const DoorInfoResult result = DoorInfoFromOwnFiles(
@@ -110,7 +158,7 @@ int Program::Run(const std::vector<std::string>& arguments) {
         if (!result.info) return Refuse(result.refusal);
         start.info = result.info;
         if (verbose) {
-          ShowLines("read " + command.file + " as the door-information file",
+          ShowLines("read " + path + " as the door-information file",
                     result.info->DoorInfoLines);
           ShowLines("read the drop file it names", result.info->DropLines);
         }
@@ -118,14 +166,11 @@ int Program::Run(const std::vector<std::string>& arguments) {
         Tell("cannot read the door files: " + std::string(own.read_failure->what()));
       }
     } else {
-      std::string refusal;
-      const std::optional<std::string> bytes = ReadDropFile(command.file, refusal);
-      if (!bytes) return Refuse(refusal);
       const DropLinesResult split = SplitDropLines(*bytes, DropTypeName(type));
-      if (!split.refusal.empty()) return Refuse(split.refusal);
-      if (verbose) ShowLines("read " + command.file + " as " + DropTypeName(type), split.lines);
+      if (!split.refusal.empty()) return refuse(split.refusal);
+      if (verbose) ShowLines("read " + path + " as " + DropTypeName(type), split.lines);
       DoorInfoResult result = DoorInfoFromDropFile(type, split.lines, command.options, env_.probe);
-      if (!result.info) return Refuse(result.refusal);
+      if (!result.info) return refuse(result.refusal);
       start.info = std::move(result.info);
     }
     if (verbose && start.info) {
@@ -141,10 +186,23 @@ int Program::Run(const std::vector<std::string>& arguments) {
   Flush(!(CallerOnStdio(start) && env_.standard_error_is_input && env_.standard_error_is_input()));
   Platform& platform = env_.make_platform(start);
   const int status = RunDoor(platform, start, env_.game_directory, env_.game_sequence);
+  // The banner of old names no way out; once it is on the screen, standard error says where one is.
+  if (command.action == CommandLine::Action::kBanner) env_.err(kBannerHint);
   return status;
 }
 
 }  // namespace
+
+std::string ReadDoorFileBytes(const std::filesystem::path& path, std::size_t most) {
+  const File file(path, O_RDONLY | O_NONBLOCK);
+  const struct stat status = file.Status();
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+    throw FileError(ENXIO, "open " + path.string() + ": a FIFO or a socket, not a file");
+  }
+  std::string bytes(most, '\0');
+  bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+  return bytes;
+}
 
 std::string PrintableLine(std::string text) {
   for (char& c : text) {

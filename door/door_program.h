@@ -31,7 +31,18 @@ struct DoorStart {
   // Our own door files could not be read: start-up reports it through the error trap, at the
   // step where it always has.
   std::optional<FileError> read_failure;
+  // They hold what no board or sysop writes (a control character, a line or a file too long):
+  // refused before the visit, as a board's drop file is.
+  std::string refusal;
 };
+
+// More than any door or drop file holds; a bigger file is refused without being read whole.
+inline constexpr std::size_t kLargestDoorFile = 64 * 1024;
+
+// The first `most` bytes of a door or drop file. The file is opened without waiting (a FIFO in
+// its place must not hold the door) and must be a file or a device, never a FIFO or a socket;
+// throws FileError as every file of the door does.
+std::string ReadDoorFileBytes(const std::filesystem::path& path, std::size_t most);
 
 // Whether the caller is on standard I/O: then the terminal is his, and there is no local screen.
 bool CallerOnStdio(const DoorStart& start);

@@ -82,7 +82,7 @@ void Visit::ExitToBBS() {
   SendLine();
   Send("         Returning to ", 10);
   Send(BbsName + " ", 14);
-  Send(". Please wait while Wildcat loads! ", 12);
+  Send(". " + ExitWait + " ", 12);
   SendLine();
   CloseAndEnd(0);
 }

@@ -12,14 +12,19 @@
 namespace dustmarrow {
 namespace {
 
-std::vector<std::string> ReadLines(const std::filesystem::path& path, std::size_t most) {
-  TextReader reader(path);
-  std::vector<std::string> lines;
-  std::string line;
-  while (reader.ReadLine(line)) {
-    if (lines.size() < most) lines.push_back(line);
+// The lines of one of our own door files, at most `most` kept; `refusal` set when the file holds
+// what no board or sysop writes. A file that cannot be opened throws FileError, as ever.
+std::vector<std::string> ReadLines(const std::filesystem::path& path, std::size_t most,
+                                   std::string& refusal) {
+  const std::string bytes = ReadDoorFileBytes(path, kLargestDoorFile + 1);
+  if (bytes.size() > kLargestDoorFile) {
+    refusal = PrintableLine(path.string()) + " is larger than " +
+              std::to_string(kLargestDoorFile / 1024) + " KiB: not a door file a board or sysop writes";
+    return {};
   }
-  return lines;
+  DropLinesResult split = SplitOwnLines(bytes, PrintableLine(path.string()), most);
+  refusal = split.refusal;
+  return std::move(split.lines);
 }
 
 std::string LineOf(const std::vector<std::string>& lines, std::size_t number) {
@@ -43,9 +48,12 @@ DoorStart OwnStart(std::string_view command_line) {
   }
   start.action = CommandLine::Action::kFile;
   try {
-    const std::vector<std::string> door_info_lines = ReadLines(std::filesystem::path(argument), 5);
+    const std::vector<std::string> door_info_lines =
+        ReadLines(std::filesystem::path(argument), 5, start.refusal);
+    if (!start.refusal.empty()) return start;
     const std::vector<std::string> drop_lines =
-        ReadLines(std::filesystem::path(LineOf(door_info_lines, 4)), 35);
+        ReadLines(std::filesystem::path(LineOf(door_info_lines, 4)), 35, start.refusal);
+    if (!start.refusal.empty()) return start;
     // Nothing in our own files is refused, and no option asks anything of a descriptor.
     start.info = DoorInfoFromOwnFiles(door_info_lines, drop_lines, start.options, [](int) {
                    return DescriptorKind::kClosed;
@@ -112,6 +120,13 @@ void Visit::TakeDoorInfo(const DoorInfo& info) {
   DoorInfoLines = info.DoorInfoLines;
   DropLines = info.DropLines;
   BbsName = info.BbsName;
+  // Only the modem days' way had the caller on a Wildcat board; today's ways name the board the
+  // caller is on when the file says, and promise nothing else.
+  if (!info.own_way) {
+    ExitWait = info.board_software.empty()
+                   ? "Please wait..."
+                   : "Please wait while " + info.board_software + " loads!";
+  }
   CallerName = info.CallerName;
   MinutesLeft = info.MinutesLeft;
   GraphicsMode = info.GraphicsMode;
@@ -125,7 +140,10 @@ void Visit::TakeDoorInfo(const DoorInfo& info) {
   ModemControlPort = info.ModemControlPort;
   ModemStatusPort = info.ModemStatusPort;
   if (info.AddressesFromDefFile) {
-    const std::vector<std::string> addresses = ReadLines(InstallFile(PortName + ".DEF"), 2);
+    std::string refusal;
+    const std::vector<std::string> addresses =
+        ReadLines(InstallFile(PortName + ".DEF"), 2, refusal);
+    if (!refusal.empty()) throw std::runtime_error(refusal);
     ModemControlPort = RegisterAddress(LineOf(addresses, 1));
     ModemStatusPort = RegisterAddress(LineOf(addresses, 2));
   }
@@ -233,6 +251,11 @@ int RunDoor(Platform& platform, std::string_view command_line,
 
 int RunDoor(Platform& platform, const DoorStart& start, const std::filesystem::path& game_directory,
             const std::function<void(Visit&)>& game_sequence) {
+  // Door files no board or sysop writes are refused before any file of the game is opened.
+  if (!start.refusal.empty()) {
+    platform.ReportToSysop("dustmarrow: " + start.refusal);
+    return 2;
+  }
   int status = 0;
   Visit visit(platform, game_directory);
   visit.CharsetOption = start.options.charset;

@@ -157,6 +157,14 @@ int FailureCode(int error_number) {
     case EMFILE:
     case ENFILE:
       return 67;  // Too many files
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ETIMEDOUT:
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case EADDRNOTAVAIL:
+      return 68;  // Device unavailable: the board's server for the door is not there
     default:
       return 75;  // Path/File access error
   }

@@ -66,6 +66,8 @@ class Visit {
   std::string CallerName;
   std::string SpeedText;
   std::string BbsName;
+  // What the line that sends the caller back says after the board's name.
+  std::string ExitWait = "Please wait while Wildcat loads!";
   std::string GraphicsMode;
   std::string MinutesLeft;  // as the drop file gave it
   std::string PortName;

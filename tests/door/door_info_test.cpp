@@ -115,7 +115,7 @@ TEST(Door32, WhereTheCallerIs) {
     bool telnet;
     bool negotiate = false;
   } const kCases[] = {
-      {"0 is a local game", "0", "0", {}, {}, true, Kind::kSerialPort, -1, false},
+      {"0 is the caller on standard I/O", "0", "0", {}, {}, false, Kind::kStdio, -1, false},
       {"1 is the inherited serial line of line 2",
        "1",
        "5",
@@ -298,11 +298,12 @@ TEST(Door32, MalformedFilesAndContradictionsAreRefusedByName) {
       {"no name at all", {}, {}, {}, "the caller's name is empty"},
       {"--alias without a handle", {}, {}, {}, "DOOR32.SYS line 7: the caller's name is empty"},
       {"emulation garbage", {}, {}, {}, "DOOR32.SYS line 10: the emulation \"ansi\""},
-      {"a local game without a terminal",
+      {"a local caller with standard input closed",
        {},
        {},
-       {{0, DescriptorKind::kOther}},
-       "a local game, but standard input is not a terminal"},
+       {{0, DescriptorKind::kClosed}},
+       "DOOR32.SYS line 1 says 0, local, read as a caller on standard I/O without the sysop's "
+       "keys: the caller is on standard I/O, but standard input is not open"},
       {"a serial handle that is not open", {}, {}, {}, "descriptor 5 is not open"},
       {"--socket on a closed descriptor", {}, {}, {}, "--socket 9: descriptor 9 is not open"},
       {"--socket on a pipe", {}, {}, {{9, DescriptorKind::kOther}}, "descriptor 9 is not a socket"},
@@ -313,7 +314,7 @@ TEST(Door32, MalformedFilesAndContradictionsAreRefusedByName) {
        "descriptor 9 is a socket without a connection"},
       {"standard I/O closed", {}, {}, {{0, DescriptorKind::kClosed}}, "standard input is not open"},
       {"--negotiate on standard I/O", {}, {}, {}, "--negotiate"},
-      {"--telnet in a local game", {}, {}, {}, "--telnet: the caller is not on a socket"},
+      {"--negotiate for a local caller", {}, {}, {}, "--negotiate: only the door's own telnet"},
   };
   kCases[0].file.comm = "3";
   kCases[1].file.lines = 1;
@@ -338,7 +339,7 @@ TEST(Door32, MalformedFilesAndContradictionsAreRefusedByName) {
   kCases[16].file.handle = "-1";
   kCases[16].options.negotiate = true;
   kCases[17].file.comm = "0";
-  kCases[17].options.telnet = true;
+  kCases[17].options.negotiate = true;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     Descriptors descriptors;
@@ -362,11 +363,11 @@ TEST(DoorSys, PortsNamesAndGraphics) {
     const char* caller;
     const char* graphics;
   } kCases[] = {
-      {"COM0: is a local game",
+      {"COM0: is the caller on standard I/O",
        DoorSys("COM0:", "0", "GR"),
        {},
-       true,
-       Kind::kSerialPort,
+       false,
+       Kind::kStdio,
        "",
        "",
        0,
@@ -409,8 +410,8 @@ TEST(DoorSys, PortsNamesAndGraphics) {
       {"the 31-line form has no handle",
        DoorSys("COM0:", "0", "", 31),
        {},
-       true,
-       Kind::kSerialPort,
+       false,
+       Kind::kStdio,
        "",
        "",
        0,
@@ -420,8 +421,8 @@ TEST(DoorSys, PortsNamesAndGraphics) {
       {"--real-name",
        DoorSys("COM0:", "0", "RIP"),
        {},
-       true,
-       Kind::kSerialPort,
+       false,
+       Kind::kStdio,
        "",
        "",
        0,
@@ -464,8 +465,8 @@ TEST(DoorSys, PortsNamesAndGraphics) {
             std::string::npos);
   Descriptors piped;
   piped.kinds[0] = DescriptorKind::kOther;
-  EXPECT_NE(Refusal(DropType::kDoorSys, DoorSys("COM0:", "0", "GR"), {}, piped).find("--stdio"),
-            std::string::npos);
+  EXPECT_EQ(Read(DropType::kDoorSys, DoorSys("COM0:", "0", "GR"), {}, piped).line.kind,
+            Kind::kStdio);
 }
 
 TEST(DorInfo, PortsNamesAndGraphics) {
@@ -478,8 +479,8 @@ TEST(DorInfo, PortsNamesAndGraphics) {
     const char* caller;
     const char* graphics;
   } const kCases[] = {
-      {"COM0 is local", DorInfo("COM0", "0 BAUD,N,8,1", "WYATT", "EARP", "1"), true, "", "Local",
-       "WYATT EARP", "COLOR"},
+      {"COM0 is the caller on standard I/O", DorInfo("COM0", "0 BAUD,N,8,1", "WYATT", "EARP", "1"),
+       false, ",N,8,1,CS,DS,CD", "", "WYATT EARP", "COLOR"},
       {"COM1 with its settings", DorInfo("COM1", "57600 BAUD,N,8,1", "Wyatt", "Earp", "0"), false,
        ",N,8,1,CS,DS,CD", "57600", "Wyatt Earp", "MONO"},
       {"even parity", DorInfo("COM2", "2400 BAUD,E,7,1", "Wyatt", "", "2"), false,
@@ -584,6 +585,163 @@ TEST(SplitDropLines, LineEndsAndWhatNoBoardWrites) {
       EXPECT_NE(result.refusal.find(c.refusal), std::string::npos) << result.refusal;
     }
   }
+}
+
+// A board's pseudo-terminal is a terminal like the sysop's: a drop file that says "local" must never
+// give its caller the sysop's keys (the shell among them). Each kind is the caller on standard I/O,
+// whatever standard input is; only our own drop file's line 28 LOCAL is still a local game.
+TEST(LocalDropFiles, AreTheCallerOnStandardIoWhateverStandardInputIs) {
+  Door32 door32;
+  door32.comm = "0";
+  door32.handle = "0";
+  struct {
+    const char* name;
+    DropType type;
+    std::vector<std::string> lines;
+  } const kFiles[] = {
+      {"DOOR32.SYS comm type 0", DropType::kDoor32, door32.Lines()},
+      {"DOOR.SYS COM0:", DropType::kDoorSys, DoorSys("COM0:", "0", "GR")},
+      {"DORINFO1.DEF COM0", DropType::kDorInfo, DorInfo("COM0", "0 BAUD,N,8,1", "A", "B", "1")},
+  };
+  for (const auto& file : kFiles) {
+    for (const DescriptorKind input : {DescriptorKind::kTerminal, DescriptorKind::kOther,
+                                       DescriptorKind::kConnectedSocket}) {
+      SCOPED_TRACE(std::string(file.name) + " with standard input " +
+                   std::to_string(static_cast<int>(input)));
+      Descriptors descriptors;
+      descriptors.kinds[0] = input;
+      const DoorInfo info = Read(file.type, file.lines, {}, descriptors);
+      EXPECT_FALSE(info.LocalMode);
+      EXPECT_EQ(info.line.kind, Kind::kStdio);
+      EXPECT_FALSE(info.line.telnet);
+      EXPECT_NE(info.SpeedText, "Local");
+      EXPECT_FALSE(info.own_way);
+    }
+    Descriptors closed;
+    closed.kinds[0] = DescriptorKind::kClosed;
+    EXPECT_NE(Refusal(file.type, file.lines, {}, closed).find("standard input is not open"),
+              std::string::npos);
+  }
+
+  std::vector<std::string> drop(29, "0");
+  drop[0] = "John Smith";
+  drop[4] = "30";
+  drop[27] = "LOCAL";
+  const DoorInfoResult own =
+      DoorInfoFromOwnFiles({"Dry Gulch", "0", "0", "DROP.DAT", "NO"}, drop, {}, Descriptors{}.Probe());
+  ASSERT_TRUE(own.info);
+  EXPECT_TRUE(own.info->LocalMode);
+  EXPECT_TRUE(own.info->own_way);
+}
+
+// No board means more than a day: a count beyond is cut to a day, and --verbose says so.
+TEST(DropFiles, MinutesBeyondADayAreCutToADay) {
+  struct {
+    const char* minutes;
+    const char* kept;
+    bool cut;
+  } const kCases[] = {{"15180", "1440", true}, {"1441", "1440", true}, {"1440", "1440", false},
+                      {"0", "0", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.minutes);
+    Door32 door32;
+    door32.minutes = c.minutes;
+    std::vector<std::string> door_sys = DoorSys("COM1:", "57600", "GR");
+    door_sys[18] = c.minutes;
+    for (const auto& [type, lines] : {std::pair{DropType::kDoor32, door32.Lines()},
+                                      std::pair{DropType::kDoorSys, door_sys}}) {
+      const DoorInfo info = Read(type, lines);
+      EXPECT_EQ(info.MinutesLeft, c.kept);
+      bool said = false;
+      for (const std::string& chosen : info.chosen)
+        said = said || chosen.find("more than a day") != std::string::npos;
+      EXPECT_EQ(said, c.cut);
+    }
+  }
+}
+
+// The line that sends the caller back names the board program where the file says which; only
+// our own files read the modem days' way keep that line as it was.
+TEST(DropFiles, TheBoardSoftwareAndTheOldWay) {
+  Door32 door32;
+  door32.software = " Synchronet\t3 ";
+  EXPECT_EQ(Read(DropType::kDoor32, door32.Lines()).board_software, "Synchronet 3");
+  door32.software = "";
+  EXPECT_EQ(Read(DropType::kDoor32, door32.Lines()).board_software, "");
+  EXPECT_EQ(Read(DropType::kDoorSys, DoorSys("COM1:", "57600", "GR")).board_software, "");
+  EXPECT_EQ(Read(DropType::kDorInfo, DorInfo("COM1", "9600", "A", "B", "1")).board_software, "");
+  EXPECT_FALSE(Read(DropType::kDoor32, Door32{}.Lines()).own_way);
+
+  std::vector<std::string> drop(29, "0");
+  drop[0] = "John\tSmith";
+  drop[28] = "COM1";
+  const std::vector<std::string> door_info = {"Dry Gulch", "0", "0", "DROP.DAT", "NO"};
+  const DoorInfoResult serial = DoorInfoFromOwnFiles(door_info, drop, {}, Descriptors{}.Probe());
+  ASSERT_TRUE(serial.info);
+  EXPECT_TRUE(serial.info->own_way);
+  EXPECT_EQ(serial.info->CallerName, "John Smith");
+  DoorOptions stdio;
+  stdio.line = DoorOptions::Line::kStdio;
+  const DoorInfoResult on_stdio = DoorInfoFromOwnFiles(door_info, drop, stdio, Descriptors{}.Probe());
+  ASSERT_TRUE(on_stdio.info);
+  EXPECT_FALSE(on_stdio.info->own_way);
+}
+
+// Our own files keep every byte of a sound line (a byte order mark is no board's here), and are
+// refused for what a damaged or planted file holds: a control character anywhere, an endless line.
+TEST(SplitOwnLines, KeepsSoundLinesAndRefusesWhatNoFileHolds) {
+  std::string forty;
+  for (int i = 1; i <= 40; ++i) forty += std::to_string(i) + "\r\n";
+  struct {
+    const char* name;
+    std::string bytes;
+    std::size_t lines;  // kept
+    const char* first;
+    const char* refusal;
+  } const kCases[] = {
+      {"CR LF", "John Smith\r\n3\r\n", 2, "John Smith", ""},
+      {"a byte order mark is kept", "\xEF\xBB\xBFJohn\r\n", 1, "\xEF\xBB\xBFJohn", ""},
+      {"at most 35 kept", forty, 35, "1", ""},
+      {"end-of-file mark", "a\r\n\x1a\x1b[2J", 1, "a", ""},
+      {"a window title in the name", "\x1b]0;pwned\a\x1b[2J\r\n", 0, "", "DROP.DAT line 1 holds control"},
+      {"a bell past the kept lines", forty + "\a\r\n", 0, "", "line 41 holds control"},
+      {"a NUL", std::string("a\0", 2), 0, "", "line 1 holds control"},
+      {"an endless line", std::string(2000, 'x'), 0, "", "line 1 is longer than 1024"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const DropLinesResult result = SplitOwnLines(c.bytes, "DROP.DAT", 35);
+    EXPECT_EQ(result.lines.size(), c.lines);
+    if (!result.lines.empty()) {
+      EXPECT_EQ(result.lines[0], c.first);
+    }
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(result.refusal, "");
+    } else {
+      EXPECT_NE(result.refusal.find(c.refusal), std::string::npos) << result.refusal;
+    }
+  }
+}
+
+// A door-information file under a board drop file's name: its line 4 must name a file that is
+// there and line 5 be a speed or NO.
+TEST(LooksLikeOwnDoorInfo, ByItsLinesFourAndFive) {
+  const auto exists = [](const std::string& path) { return path == "DROP.DAT"; };
+  struct {
+    const char* name;
+    std::vector<std::string> lines;
+    bool own;
+  } const kCases[] = {
+      {"NO", {"Dry Gulch", "0", "0", "DROP.DAT", "NO"}, true},
+      {"no in lower case", {"Dry Gulch", "0", "0", "DROP.DAT", "no"}, true},
+      {"a speed", {"Dry Gulch", "0", "0", "DROP.DAT", "9600"}, true},
+      {"a drop file that is not there", {"Dry Gulch", "0", "0", "GONE.DAT", "NO"}, false},
+      {"no speed", {"Dry Gulch", "0", "0", "DROP.DAT", "fast"}, false},
+      {"four lines", {"Dry Gulch", "0", "0", "DROP.DAT"}, false},
+      {"a DORINFO1.DEF", DorInfo("COM1", "9600 BAUD,N,8,1", "A", "B", "1"), false},
+      {"a DOOR.SYS", DoorSys("COM1:", "57600", "GR"), false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(LooksLikeOwnDoorInfo(c.lines, exists), c.own) << c.name;
 }
 
 }  // namespace
