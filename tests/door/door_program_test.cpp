@@ -227,10 +227,28 @@ TEST(DoorProgram, EachBoardsWayOfHandingTheCallerOver) {
        LineRequest::Kind::kSocket,
        true,
        false},
-      {"DOOR.SYS COM0: at the sysop's terminal",
+      {"DOOR.SYS COM0: on a terminal is the caller on standard I/O, not the sysop",
        "DOOR.SYS",
        DoorSysLines("COM0:"),
        {},
+       {},
+       false,
+       LineRequest::Kind::kStdio,
+       false,
+       true},
+      {"DOOR32.SYS comm type 0 on a terminal, the same",
+       "DOOR32.SYS",
+       {"0", "0", "0", "WWIV", "1", "Wyatt Earp", "Deadeye", "100", "58", "1", "3"},
+       {},
+       {},
+       false,
+       LineRequest::Kind::kStdio,
+       false,
+       true},
+      {"--local is the sysop's own game",
+       "",
+       {},
+       {"--local"},
        {},
        true,
        LineRequest::Kind::kSerialPort,
@@ -241,9 +259,11 @@ TEST(DoorProgram, EachBoardsWayOfHandingTheCallerOver) {
     SCOPED_TRACE(c.name);
     ProgramHarness h;
     for (const auto& [fd, kind] : c.descriptors) h.descriptors[fd] = kind;
-    h.dir.Write(c.file, CrLf(c.lines));
     Arguments arguments = c.options;
-    arguments.push_back(h.Path(c.file));
+    if (*c.file != '\0') {
+      h.dir.Write(c.file, CrLf(c.lines));
+      arguments.push_back(h.Path(c.file));
+    }
     std::string caller;
     h.game = [&](Visit& v) {
       caller = v.CallerName;
@@ -371,6 +391,168 @@ TEST(DoorProgram, VerboseShowsTheLinesAsReadAndWhatWasChosen) {
         on_stdio.dir.Read("dustm.err").find("chose caller: on standard I/O") != std::string::npos;
     EXPECT_EQ(logged, !refused);
   }
+}
+
+// A sysop of the modem days may have named his own five-line door-information file like a board's
+// drop file: it is read as ours when its line 4 names a file that is there and line 5 is a speed or
+// NO. Otherwise the refusal says how to have it read as ours.
+TEST(DoorProgram, OurOwnDoorInformationFileUnderABoardsName) {
+  std::vector<std::string> drop(29, "0");
+  drop[0] = "John Smith";
+  drop[1] = "3";
+  drop[4] = "60";
+  drop[5] = "MONO";
+  drop[28] = "COM2";
+  for (const char* name : {"DORINFO1.DEF", "door.sys", "DOOR32.SYS"}) {
+    SCOPED_TRACE(name);
+    ProgramHarness h;
+    h.dir.Write("DROP.DAT", CrLf(drop));
+    h.dir.Write(name, "Dry Gulch\r\n0\r\n0\r\n" + h.Path("DROP.DAT") + "\r\nNO\r\n");
+    std::string caller;
+    h.game = [&](Visit& v) { caller = v.CallerName; };
+    EXPECT_EQ(h.Run({h.Path(name)}), 0) << h.err.str();
+    EXPECT_EQ(caller, "John Smith");
+    ASSERT_EQ(h.platform.opened.size(), 1u);
+    EXPECT_EQ(h.platform.opened[0].SettingsText, "COM2:9600");
+  }
+
+  ProgramHarness missing;
+  missing.dir.Write("DORINFO1.DEF", "Dry Gulch\r\n0\r\n0\r\nDROP.DAT\r\nNO\r\n");
+  EXPECT_EQ(missing.Run({missing.Path("DORINFO1.DEF")}), 2);
+  EXPECT_NE(missing.err.str().find("DORINFO1.DEF line 4: the port \"DROP.DAT\" is not COM0 to COM99 "
+                                   "(for the door-information file: --drop-type dustmarrow)"),
+            std::string::npos)
+      << missing.err.str();
+  EXPECT_FALSE(missing.dir.Exists("player.dat"));
+}
+
+// Our own door files hold what a caller or another local user may have put there: a name with
+// control sequences, a device without end. Each is refused before the visit as a board's drop
+// file is; a sound file still plays as ever (OurOwnDoorFilesAsEver).
+TEST(DoorProgram, OurOwnDoorFilesAreRefusedForWhatNoFileHolds) {
+  std::vector<std::string> drop(29, "0");
+  drop[4] = "60";
+  drop[5] = "MONO";
+  drop[28] = "COM1";
+  const auto drop_named = [&](const std::string& name) {
+    std::vector<std::string> lines = drop;
+    lines[0] = name;
+    return CrLf(lines);
+  };
+  struct {
+    const char* name;
+    std::string door_info;  // "{drop}" stands for the drop file's path
+    std::string drop;
+    const char* refusal;
+  } const kCases[] = {
+      {"a window title and a clipboard write in the name", "Dry Gulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n",
+       drop_named("\x1b]0;x\a\x1b[2J\x1b]52;c;eA==\a"), "DROP.DAT line 1 holds control characters"},
+      {"a bell in the board's name", "Dry\aGulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n",
+       drop_named("John Smith"), "door.inf line 1 holds control characters"},
+      {"a drop file without end", "Dry Gulch\r\n0\r\n0\r\n/dev/zero\r\nNO\r\n", "",
+       "/dev/zero is larger than 64 KiB"},
+      {"a door-information file too large",
+       "Dry Gulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n" + std::string(70 * 1024, '\n'),
+       drop_named("John Smith"), "door.inf is larger than 64 KiB"},
+      {"a drop line without end", "Dry Gulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n",
+       "John Smith\r\n" + std::string(5000, '0'), "DROP.DAT line 2 is longer than 1024"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness h;
+    std::string door_info = c.door_info;
+    const std::size_t at = door_info.find("{drop}");
+    if (at != std::string::npos) door_info.replace(at, 6, h.Path("DROP.DAT"));
+    h.dir.Write("door.inf", door_info);
+    h.dir.Write("DROP.DAT", c.drop);
+    EXPECT_EQ(h.Run({h.Path("door.inf")}), 2);
+    const std::string err = h.err.str();
+    EXPECT_NE(err.find(c.refusal), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    const std::vector<std::string> log = h.ErrorLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(c.refusal), std::string::npos);
+    EXPECT_EQ(h.made, 0);
+    EXPECT_FALSE(h.dir.Exists("player.dat"));
+    EXPECT_FALSE(h.dir.Exists("mess.dat"));
+  }
+}
+
+// Mystic writes door32.sys; a script names DOOR32.SYS. The one file whose name differs only in
+// case is taken, never through a link, and never when two would do.
+TEST(DoorProgram, TheDropFileWhateverTheCaseOfItsName) {
+  ProgramHarness h;
+  h.descriptors[7] = DescriptorKind::kConnectedSocket;
+  h.dir.Write("door32.sys", CrLf(kDoor32Socket));
+  std::string caller;
+  h.game = [&](Visit& v) { caller = v.CallerName; };
+  EXPECT_EQ(h.Run({h.Path("DOOR32.SYS")}), 0) << h.err.str();
+  EXPECT_EQ(caller, "Deadeye");
+
+  ProgramHarness two;
+  two.dir.Write("door32.sys", CrLf(kDoor32Socket));
+  two.dir.Write("Door32.Sys", CrLf(kDoor32Socket));
+  EXPECT_EQ(two.Run({two.Path("DOOR32.SYS")}), 2);
+  EXPECT_NE(two.err.str().find("differ only in case"), std::string::npos) << two.err.str();
+
+  ProgramHarness linked;
+  linked.dir.Write("elsewhere", CrLf(kDoor32Socket));
+  std::filesystem::create_symlink(linked.dir / "elsewhere", linked.dir / "door32.sys");
+  EXPECT_EQ(linked.Run({linked.Path("DOOR32.SYS")}), 2);
+  EXPECT_NE(linked.err.str().find("cannot read " + linked.Path("DOOR32.SYS") +
+                                  ": No such file or directory"),
+            std::string::npos)
+      << linked.err.str();
+}
+
+// The line that sends the caller back: the board program DOOR32.SYS names, a neutral wait where
+// the file names none, and the old line only for our own files read the old way.
+TEST(DoorProgram, TheExitLineNamesTheBoardTheCallerIsOn) {
+  std::vector<std::string> own_drop(29, "0");
+  own_drop[0] = "John Smith";
+  own_drop[4] = "60";
+  own_drop[5] = "MONO";
+  own_drop[28] = "COM1";
+  struct {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    Arguments options;
+    const char* says;
+  } const kCases[] = {
+      {"DOOR32.SYS", "DOOR32.SYS", CrLf(kDoor32Socket), {},
+       ". Please wait while Mystic loads! "},
+      {"DOOR.SYS", "DOOR.SYS", CrLf(DoorSysLines("COM1:")), {"--stdio"},
+       ". Please wait... "},
+      {"our own files", "door.inf", "Dry Gulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n", {},
+       ". Please wait while Wildcat loads! "},
+      {"our own files on standard I/O", "door.inf", "Dry Gulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n",
+       {"--stdio"}, ". Please wait... "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness h;
+    h.descriptors[7] = DescriptorKind::kConnectedSocket;
+    h.dir.Write("DROP.DAT", CrLf(own_drop));
+    std::string bytes = c.bytes;
+    const std::size_t at = bytes.find("{drop}");
+    if (at != std::string::npos) bytes.replace(at, 6, h.Path("DROP.DAT"));
+    h.dir.Write(c.file, bytes);
+    h.game = [](Visit& v) { v.ExitToBBS(); };
+    Arguments arguments = c.options;
+    arguments.push_back(h.Path(c.file));
+    EXPECT_EQ(h.Run(arguments), 0) << h.err.str();
+    EXPECT_NE(h.platform.terminal.output.find(c.says), std::string::npos)
+        << h.platform.terminal.output;
+  }
+}
+
+// The banner of old stays as it was; standard error names the way to the help.
+TEST(DoorProgram, TheBannerPointsAtTheHelp) {
+  ProgramHarness h;
+  EXPECT_EQ(h.Run({}), 0);
+  EXPECT_NE(h.platform.terminal.output.find("Invalid comand line parameters."), std::string::npos);
+  EXPECT_EQ(h.err.str(), "dustmarrow: give the board's drop file or LOCAL; dustmarrow --help says more\n");
 }
 
 }  // namespace

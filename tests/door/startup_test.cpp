@@ -244,7 +244,8 @@ namespace {
 // Door files as a broken board or a damaged disk might leave them: the visit ends in order
 // whatever they hold, never with a crash, a hang or an internal fault caught by the error trap.
 // Minutes that read as none (garbage, nothing, a negative number) end the visit at the first line
-// end, as a caller with no time left; the rest play on to the end of the game.
+// end, as a caller with no time left; the rest play on to the end of the game. What no board or
+// sysop writes (control characters, an endless line) is refused before any game file is opened.
 TEST(StartUp, DamagedDoorFilesEndInOrder) {
   std::string binary;
   for (int i = 0; i < 4000; ++i) binary += static_cast<char>((i * 131 + 7) % 256);
@@ -258,9 +259,7 @@ TEST(StartUp, DamagedDoorFilesEndInOrder) {
     std::string speed_line;
     const std::string& shown;  // what the caller's screen starts with
   } const kCases[] = {
-      {"binary garbage", binary, "NO", kTimeUp},
       {"ten thousand lines", many_lines, "NO", kTimeUp},
-      {"one line of a megabyte", std::string(1 << 20, 'x'), "NO", kTimeUp},
       {"empty", "", "NO", kTimeUp},
       {"huge minutes", "John Smith\r\n0\r\n\r\n\r\n1e40\r\nCOLOR\r\n", "NO", kGameOver},
       {"negative minutes", "John Smith\r\n0\r\n\r\n\r\n-5\r\nMONO\r\n", "NO", kTimeUp},
@@ -281,6 +280,26 @@ TEST(StartUp, DamagedDoorFilesEndInOrder) {
     EXPECT_EQ(h.CallerText().substr(0, c.shown.size()), c.shown) << c.what;
     // Every way out leaves the sysop's terminal scrolling whole again.
     EXPECT_NE(h.platform.terminal.output.rfind("\x1b[r"), std::string::npos) << c.what;
+  }
+
+  const struct {
+    const char* what;
+    std::string drop;
+    const char* report;
+  } kRefused[] = {
+      {"binary garbage", binary, "DROP.DAT line 1 holds control characters"},
+      {"one line of a megabyte", std::string(1 << 20, 'x'), "DROP.DAT is larger than 64 KiB"},
+  };
+  for (const auto& c : kRefused) {
+    VisitHarness h;
+    const std::string command = h.WriteDoorFiles({}, "Boothollow", "NO");
+    h.dir.Write("DROP.DAT", c.drop);
+    EXPECT_EQ(RunDoor(h.platform, command, h.dir.Path(), [](Visit&) { FAIL(); }), 2) << c.what;
+    ASSERT_EQ(h.platform.reports.size(), 1u) << c.what;
+    EXPECT_NE(h.platform.reports[0].find(c.report), std::string::npos) << h.platform.reports[0];
+    EXPECT_FALSE(h.dir.Exists("player.dat")) << c.what;
+    EXPECT_FALSE(h.dir.Exists("mess.dat")) << c.what;
+    EXPECT_FALSE(h.dir.Exists("dustm.err")) << c.what;
   }
 }
 

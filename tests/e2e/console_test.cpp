@@ -278,7 +278,8 @@ TEST(ConsoleInTmux, TheShellsPromptComesBelowTheDoorsLastLine) {
     int last_row;      // the row of the door's last line
     const char* last_line;
   } kCases[] = {
-      {"the banner", "", nullptr, 4, 2, "Invalid comand line parameters."},
+      // Below the banner, standard error's line that names --help.
+      {"the banner", "", nullptr, 5, 2, "Invalid comand line parameters."},
       // The status rows have scrolled up by one to make room for the prompt.
       {"F10", " LOCAL", "F10", 24, 23, "[ALT-D]=Drop to DOS"},
   };
