@@ -32,6 +32,9 @@ std::string Filled(std::string word, const std::string& previous) {
       {"%#", "1"},
       {"%f", "/bbs/DOOR32.SYS"},
       {"%H", "5"},
+      {"%R", "/bbs/e/1/temp/door.sys"},
+      {"%E", "/bbs/e/1/temp/door32.sys"},
+      {"%N", "1"},
       {"NODE", "1"},
       {"HANDLE", "5"},
       {"PORT", "2000"},
@@ -95,22 +98,38 @@ TEST(Examples, EachBoardsScriptStartsTheDoorWithTheArgumentsTheGuideGives) {
                              : "0";
     door_sys += "\r\n";
   }
+  // What Synchronet's Standard I/O and ENiGMA½'s io: stdio write for a remote caller: comm type 0
+  // (Synchronet with LF line ends), and COM0: in DOOR.SYS.
+  const std::string local_door32 =
+      "0\n-1\n38400\nSynchronet\n3\nJesse Calloway\nDustyJ\n50\n45\n1\n1\n";
+  std::string local_door_sys = door_sys;
+  local_door_sys.replace(0, 5, "COM0:");
   const testing::TempDir board;
   std::filesystem::create_directories(board.Path() / "temp1");
-  board.Write("temp1/DOOR32.SYS", door32);
+  std::filesystem::create_directories(board.Path() / "e" / "1" / "temp");
+  board.Write("temp1/door32.sys", door32);  // Mystic's name, in lower case
+  board.Write("e/1/temp/door.sys", door_sys);
   board.Write("DOOR.SYS", door_sys);
-  const std::string door32_path = (board.Path() / "temp1" / "DOOR32.SYS").string();
+  std::filesystem::create_directories(board.Path() / "local");
+  board.Write("local/DOOR32.SYS", local_door32);
+  board.Write("local/DOOR.SYS", local_door_sys);
+  const std::string door32_path = (board.Path() / "temp1" / "door32.sys").string();
   const std::string door_sys_path = (board.Path() / "DOOR.SYS").string();
+  const std::string wwiv_path = (board.Path() / "e" / "1" / "temp" / "door.sys").string();
+  const std::string local_door32_path = (board.Path() / "local" / "DOOR32.SYS").string();
+  const std::string local_door_sys_path = (board.Path() / "local" / "DOOR.SYS").string();
 
   const struct {
     const char* script;
     std::vector<std::string> arguments;
   } kStarts[] = {
-      {"synchronet-door.sh", {door32_path, "1"}},  // %f %#, I/O method Standard
-      {"mystic-door.sh", {"1"}},                   // %3
-      {"wwiv-door.sh", {door_sys_path}},           // the drop file's path alone
-      {"wwiv-door.sh", {door32_path}},
-      {"enigma-door.sh", {"--stdio", "--node", "1", door32_path}},  // the menu entry's args
+      {"synchronet-door.sh", {local_door32_path, "1"}},  // %f %#, I/O method Standard
+      {"synchronet-door.sh", {door32_path, "1"}},
+      {"mystic-door.sh", {"1"}},               // %N
+      {"wwiv-door.sh", {wwiv_path, "1"}},      // %R %N
+      {"wwiv-door.sh", {door32_path, "1"}},    // %E %N
+      {"enigma-door.sh", {"--stdio", "--node", "1", local_door32_path}},  // the menu entry's args
+      {"enigma-door.sh", {"--stdio", "--node", "1", local_door_sys_path}},
       {"generic-door.sh", {door_sys_path, "1"}},
   };
   for (const auto& start : kStarts) {
