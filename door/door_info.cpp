@@ -605,8 +605,8 @@ DropLinesResult SplitCheckedLines(std::string_view bytes, std::string_view file_
     if (line.size() >= kLongestDropLine) {
       result.lines.clear();
       result.refusal = std::string(file_name) + " line " + std::to_string(number + 1) +
-                       " is longer than " + std::to_string(kLongestDropLine) +
-                       " characters: not " + std::string(not_what);
+                       " is longer than " + std::to_string(kLongestDropLine) + " characters: not " +
+                       std::string(not_what);
       return result;
     }
     line += static_cast<char>(c);

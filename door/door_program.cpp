@@ -144,8 +144,8 @@ int Program::Run(const std::vector<std::string>& arguments) {
     }
     // A refusal of a file the door took by its name says how to read it as our own instead.
     const auto refuse = [&](const std::string& text) {
-      return Refuse(typed_by_name ? text + " (for the door-information file: --drop-type dustmarrow)"
-                                  : text);
+      return Refuse(
+          typed_by_name ? text + " (for the door-information file: --drop-type dustmarrow)" : text);
     };
     if (type == DropType::kDustmarrow) {
       // Our own files fail as they always have: in the error trap, on the sysop's screen.
@@ -158,8 +158,7 @@ int Program::Run(const std::vector<std::string>& arguments) {
         if (!result.info) return Refuse(result.refusal);
         start.info = result.info;
         if (verbose) {
-          ShowLines("read " + path + " as the door-information file",
-                    result.info->DoorInfoLines);
+          ShowLines("read " + path + " as the door-information file", result.info->DoorInfoLines);
           ShowLines("read the drop file it names", result.info->DropLines);
         }
       } else if (verbose) {

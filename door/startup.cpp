@@ -19,7 +19,8 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path, std::size_
   const std::string bytes = ReadDoorFileBytes(path, kLargestDoorFile + 1);
   if (bytes.size() > kLargestDoorFile) {
     refusal = PrintableLine(path.string()) + " is larger than " +
-              std::to_string(kLargestDoorFile / 1024) + " KiB: not a door file a board or sysop writes";
+              std::to_string(kLargestDoorFile / 1024) +
+              " KiB: not a door file a board or sysop writes";
     return {};
   }
   DropLinesResult split = SplitOwnLines(bytes, PrintableLine(path.string()), most);
@@ -123,9 +124,8 @@ void Visit::TakeDoorInfo(const DoorInfo& info) {
   // Only the modem days' way had the caller on a Wildcat board; today's ways name the board the
   // caller is on when the file says, and promise nothing else.
   if (!info.own_way) {
-    ExitWait = info.board_software.empty()
-                   ? "Please wait..."
-                   : "Please wait while " + info.board_software + " loads!";
+    ExitWait = info.board_software.empty() ? "Please wait..."
+                                           : "Please wait while " + info.board_software + " loads!";
   }
   CallerName = info.CallerName;
   MinutesLeft = info.MinutesLeft;

@@ -587,9 +587,10 @@ TEST(SplitDropLines, LineEndsAndWhatNoBoardWrites) {
   }
 }
 
-// A board's pseudo-terminal is a terminal like the sysop's: a drop file that says "local" must never
-// give its caller the sysop's keys (the shell among them). Each kind is the caller on standard I/O,
-// whatever standard input is; only our own drop file's line 28 LOCAL is still a local game.
+// A board's pseudo-terminal is a terminal like the sysop's: a drop file that says "local" must
+// never give its caller the sysop's keys (the shell among them). Each kind is the caller on
+// standard I/O, whatever standard input is; only our own drop file's line 28 LOCAL is still a local
+// game.
 TEST(LocalDropFiles, AreTheCallerOnStandardIoWhateverStandardInputIs) {
   Door32 door32;
   door32.comm = "0";
@@ -604,8 +605,8 @@ TEST(LocalDropFiles, AreTheCallerOnStandardIoWhateverStandardInputIs) {
       {"DORINFO1.DEF COM0", DropType::kDorInfo, DorInfo("COM0", "0 BAUD,N,8,1", "A", "B", "1")},
   };
   for (const auto& file : kFiles) {
-    for (const DescriptorKind input : {DescriptorKind::kTerminal, DescriptorKind::kOther,
-                                       DescriptorKind::kConnectedSocket}) {
+    for (const DescriptorKind input :
+         {DescriptorKind::kTerminal, DescriptorKind::kOther, DescriptorKind::kConnectedSocket}) {
       SCOPED_TRACE(std::string(file.name) + " with standard input " +
                    std::to_string(static_cast<int>(input)));
       Descriptors descriptors;
@@ -627,8 +628,8 @@ TEST(LocalDropFiles, AreTheCallerOnStandardIoWhateverStandardInputIs) {
   drop[0] = "John Smith";
   drop[4] = "30";
   drop[27] = "LOCAL";
-  const DoorInfoResult own =
-      DoorInfoFromOwnFiles({"Dry Gulch", "0", "0", "DROP.DAT", "NO"}, drop, {}, Descriptors{}.Probe());
+  const DoorInfoResult own = DoorInfoFromOwnFiles({"Dry Gulch", "0", "0", "DROP.DAT", "NO"}, drop,
+                                                  {}, Descriptors{}.Probe());
   ASSERT_TRUE(own.info);
   EXPECT_TRUE(own.info->LocalMode);
   EXPECT_TRUE(own.info->own_way);
@@ -640,16 +641,16 @@ TEST(DropFiles, MinutesBeyondADayAreCutToADay) {
     const char* minutes;
     const char* kept;
     bool cut;
-  } const kCases[] = {{"15180", "1440", true}, {"1441", "1440", true}, {"1440", "1440", false},
-                      {"0", "0", false}};
+  } const kCases[] = {
+      {"15180", "1440", true}, {"1441", "1440", true}, {"1440", "1440", false}, {"0", "0", false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.minutes);
     Door32 door32;
     door32.minutes = c.minutes;
     std::vector<std::string> door_sys = DoorSys("COM1:", "57600", "GR");
     door_sys[18] = c.minutes;
-    for (const auto& [type, lines] : {std::pair{DropType::kDoor32, door32.Lines()},
-                                      std::pair{DropType::kDoorSys, door_sys}}) {
+    for (const auto& [type, lines] :
+         {std::pair{DropType::kDoor32, door32.Lines()}, std::pair{DropType::kDoorSys, door_sys}}) {
       const DoorInfo info = Read(type, lines);
       EXPECT_EQ(info.MinutesLeft, c.kept);
       bool said = false;
@@ -682,7 +683,8 @@ TEST(DropFiles, TheBoardSoftwareAndTheOldWay) {
   EXPECT_EQ(serial.info->CallerName, "John Smith");
   DoorOptions stdio;
   stdio.line = DoorOptions::Line::kStdio;
-  const DoorInfoResult on_stdio = DoorInfoFromOwnFiles(door_info, drop, stdio, Descriptors{}.Probe());
+  const DoorInfoResult on_stdio =
+      DoorInfoFromOwnFiles(door_info, drop, stdio, Descriptors{}.Probe());
   ASSERT_TRUE(on_stdio.info);
   EXPECT_FALSE(on_stdio.info->own_way);
 }
@@ -703,7 +705,8 @@ TEST(SplitOwnLines, KeepsSoundLinesAndRefusesWhatNoFileHolds) {
       {"a byte order mark is kept", "\xEF\xBB\xBFJohn\r\n", 1, "\xEF\xBB\xBFJohn", ""},
       {"at most 35 kept", forty, 35, "1", ""},
       {"end-of-file mark", "a\r\n\x1a\x1b[2J", 1, "a", ""},
-      {"a window title in the name", "\x1b]0;pwned\a\x1b[2J\r\n", 0, "", "DROP.DAT line 1 holds control"},
+      {"a window title in the name", "\x1b]0;pwned\a\x1b[2J\r\n", 0, "",
+       "DROP.DAT line 1 holds control"},
       {"a bell past the kept lines", forty + "\a\r\n", 0, "", "line 41 holds control"},
       {"a NUL", std::string("a\0", 2), 0, "", "line 1 holds control"},
       {"an endless line", std::string(2000, 'x'), 0, "", "line 1 is longer than 1024"},

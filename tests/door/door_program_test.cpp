@@ -419,9 +419,10 @@ TEST(DoorProgram, OurOwnDoorInformationFileUnderABoardsName) {
   ProgramHarness missing;
   missing.dir.Write("DORINFO1.DEF", "Dry Gulch\r\n0\r\n0\r\nDROP.DAT\r\nNO\r\n");
   EXPECT_EQ(missing.Run({missing.Path("DORINFO1.DEF")}), 2);
-  EXPECT_NE(missing.err.str().find("DORINFO1.DEF line 4: the port \"DROP.DAT\" is not COM0 to COM99 "
-                                   "(for the door-information file: --drop-type dustmarrow)"),
-            std::string::npos)
+  EXPECT_NE(
+      missing.err.str().find("DORINFO1.DEF line 4: the port \"DROP.DAT\" is not COM0 to COM99 "
+                             "(for the door-information file: --drop-type dustmarrow)"),
+      std::string::npos)
       << missing.err.str();
   EXPECT_FALSE(missing.dir.Exists("player.dat"));
 }
@@ -445,8 +446,9 @@ TEST(DoorProgram, OurOwnDoorFilesAreRefusedForWhatNoFileHolds) {
     std::string drop;
     const char* refusal;
   } const kCases[] = {
-      {"a window title and a clipboard write in the name", "Dry Gulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n",
-       drop_named("\x1b]0;x\a\x1b[2J\x1b]52;c;eA==\a"), "DROP.DAT line 1 holds control characters"},
+      {"a window title and a clipboard write in the name",
+       "Dry Gulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n", drop_named("\x1b]0;x\a\x1b[2J\x1b]52;c;eA==\a"),
+       "DROP.DAT line 1 holds control characters"},
       {"a bell in the board's name", "Dry\aGulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n",
        drop_named("John Smith"), "door.inf line 1 holds control characters"},
       {"a drop file without end", "Dry Gulch\r\n0\r\n0\r\n/dev/zero\r\nNO\r\n", "",
@@ -520,14 +522,18 @@ TEST(DoorProgram, TheExitLineNamesTheBoardTheCallerIsOn) {
     Arguments options;
     const char* says;
   } const kCases[] = {
-      {"DOOR32.SYS", "DOOR32.SYS", CrLf(kDoor32Socket), {},
-       ". Please wait while Mystic loads! "},
-      {"DOOR.SYS", "DOOR.SYS", CrLf(DoorSysLines("COM1:")), {"--stdio"},
-       ". Please wait... "},
-      {"our own files", "door.inf", "Dry Gulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n", {},
+      {"DOOR32.SYS", "DOOR32.SYS", CrLf(kDoor32Socket), {}, ". Please wait while Mystic loads! "},
+      {"DOOR.SYS", "DOOR.SYS", CrLf(DoorSysLines("COM1:")), {"--stdio"}, ". Please wait... "},
+      {"our own files",
+       "door.inf",
+       "Dry Gulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n",
+       {},
        ". Please wait while Wildcat loads! "},
-      {"our own files on standard I/O", "door.inf", "Dry Gulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n",
-       {"--stdio"}, ". Please wait... "},
+      {"our own files on standard I/O",
+       "door.inf",
+       "Dry Gulch\r\n0\r\n0\r\n{drop}\r\nNO\r\n",
+       {"--stdio"},
+       ". Please wait... "},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -552,7 +558,8 @@ TEST(DoorProgram, TheBannerPointsAtTheHelp) {
   ProgramHarness h;
   EXPECT_EQ(h.Run({}), 0);
   EXPECT_NE(h.platform.terminal.output.find("Invalid comand line parameters."), std::string::npos);
-  EXPECT_EQ(h.err.str(), "dustmarrow: give the board's drop file or LOCAL; dustmarrow --help says more\n");
+  EXPECT_EQ(h.err.str(),
+            "dustmarrow: give the board's drop file or LOCAL; dustmarrow --help says more\n");
 }
 
 }  // namespace

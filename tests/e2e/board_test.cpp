@@ -272,5 +272,47 @@ TEST_F(BoardTest, AGarbageDropFileIsOneLineAndTheTerminalIsLeftAlone) {
   }
 }
 
+// A socket straight from a plain listener (socat, inetd) to a telnet client: Debian's telnet, given
+// a port, sends nothing and waits in line mode, echoing what its user types itself. With
+// --negotiate the door opens by offering to echo and to suppress go-ahead, and the client's
+// answer (the bytes that telnet sends back, DO ECHO and DO SUPPRESS-GO-AHEAD) never reaches the
+// game; without it the door sends no telnet command at all, so such a client would stay in line
+// mode. Board sockets, on which the board has negotiated already, are that second case.
+TEST_F(BoardTest, NegotiateTakesAPlainTelnetClientOutOfLineMode) {
+  const std::string kWillEchoAndSga = "\xff\xfb\x01\xff\xfb\x03";
+  const std::string kDebianTelnetAnswers = "\xff\xfd\x01\xff\xfd\x03";
+  for (const bool negotiate : {true, false}) {
+    SCOPED_TRACE(negotiate ? "--negotiate" : "without --negotiate");
+    std::filesystem::remove(dir / "player.dat");
+    const std::string path = WriteDrop(Drop::kDoorSys, "COM1");
+    std::vector<std::string> arguments = {"--socket", "{fd}", "--telnet"};
+    if (negotiate) arguments.push_back("--negotiate");
+    arguments.push_back(path);
+    BoardProcess door(Board(dir, Hand::kSocket, arguments));
+    ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] ")) << door.CallerBytes();
+    const std::string opening = door.CallerBytes();
+    const std::size_t title = opening.find("[ Enter To Start ] ");
+    if (negotiate) {
+      EXPECT_EQ(opening.rfind(kWillEchoAndSga, 0), 0u) << "the door's first bytes";
+      door.CallerTypes(kDebianTelnetAnswers + "\r\n");
+    } else {
+      EXPECT_EQ(opening.substr(0, title).find('\xff'), std::string::npos);
+      door.CallerTypes("\r\n");
+    }
+    ASSERT_TRUE(door.WaitForCaller("[ENTER]")) << door.CallerBytes();
+    door.CallerTypes("\r\n");
+    ASSERT_TRUE(door.WaitForCaller("Use an Alias [y/n]? ")) << door.CallerBytes();
+    door.CallerTypes("n\r\n");
+    ASSERT_TRUE(door.WaitForCaller(" Command? ")) << door.CallerBytes();
+    ASSERT_TRUE(QuitFromTheMenu(door));
+    EXPECT_EQ(door.WaitForExit(), 0);
+    // The door echoes the answer itself, once; the client's answers were no typing.
+    const std::string& shown = door.CallerBytes();
+    const std::size_t asked = shown.find("Use an Alias [y/n]? ");
+    EXPECT_EQ(shown.substr(asked + 20, 1), "n");
+    EXPECT_NE(Players().find("Deadeye"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace dustmarrow

@@ -125,9 +125,9 @@ TEST(Examples, EachBoardsScriptStartsTheDoorWithTheArgumentsTheGuideGives) {
   } kStarts[] = {
       {"synchronet-door.sh", {local_door32_path, "1"}},  // %f %#, I/O method Standard
       {"synchronet-door.sh", {door32_path, "1"}},
-      {"mystic-door.sh", {"1"}},               // %N
-      {"wwiv-door.sh", {wwiv_path, "1"}},      // %R %N
-      {"wwiv-door.sh", {door32_path, "1"}},    // %E %N
+      {"mystic-door.sh", {"1"}},                                          // %N
+      {"wwiv-door.sh", {wwiv_path, "1"}},                                 // %R %N
+      {"wwiv-door.sh", {door32_path, "1"}},                               // %E %N
       {"enigma-door.sh", {"--stdio", "--node", "1", local_door32_path}},  // the menu entry's args
       {"enigma-door.sh", {"--stdio", "--node", "1", local_door_sys_path}},
       {"generic-door.sh", {door_sys_path, "1"}},
