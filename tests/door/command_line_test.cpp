@@ -90,6 +90,10 @@ TEST(CommandLine, TheOptionsOfTodaysBoards) {
   const CommandLine local = Parse({"--bbs", "Home", "LOCAL"});
   EXPECT_EQ(local.action, Action::kLocal);
   EXPECT_EQ(local.options.bbs_name, "Home");
+  // --local is the word LOCAL as an option, options and all.
+  const CommandLine option = Parse({"--local", "--bbs", "Home"});
+  EXPECT_EQ(option.action, Action::kLocal);
+  EXPECT_EQ(option.options.bbs_name, "Home");
 }
 
 TEST(CommandLine, TheCallersCharset) {
@@ -136,6 +140,9 @@ TEST(CommandLine, WhatCannotBeRightIsRefusedInOneLine) {
       {{"--node", "2", "--node", "3", "x"}, "--node is given twice"},
       {{"--drop-type", "pcboard", "x"}, "--drop-type pcboard: not door32"},
       {{"--stdio", "LOCAL"}, "LOCAL is a game at this keyboard"},
+      {{"--local", "DOOR32.SYS"}, "--local is a game at this keyboard: it reads no drop file"},
+      {{"--local", "--stdio"}, "LOCAL is a game at this keyboard"},
+      {{"--local", "--local"}, "--local is given twice"},
       {{"--stdio=yes", "x"}, "--stdio takes no value"},
       {{"--bbs", " ", "x"}, "--bbs needs the board's name"},
       {{"x", "--node"}, "--node needs a value"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -306,6 +307,22 @@ TEST(DoorProgram, ASerialPortThatFailsFromDoorSysPointsAtStdio) {
       << log[1];
   ASSERT_EQ(h.platform.reports.size(), 1u);
   EXPECT_NE(h.platform.reports[0].find("needs --stdio"), std::string::npos);
+}
+
+// The board's server for the door refused the connection: an error number of its own, which the
+// guide's table sends to the board's port, not to the disk; the system's reason on the second line.
+TEST(DoorProgram, AConnectionTheBoardRefusesIsErrorSixtyEight) {
+  for (const int error_number : {ECONNREFUSED, ETIMEDOUT, ECONNRESET}) {
+    SCOPED_TRACE(error_number);
+    ProgramHarness h;
+    h.dir.Write("DOOR.SYS", CrLf(DoorSysLines("COM1:")));
+    h.platform.open_error = error_number;
+    EXPECT_EQ(h.Run({"--connect", "127.0.0.1:4000", h.Path("DOOR.SYS")}), 1);
+    const std::vector<std::string> log = h.ErrorLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "Dustmarrow ERROR 68 at line 0 on 12-21-1989 at 16:34:05\r");
+    EXPECT_NE(log[1].find(std::strerror(error_number)), std::string::npos) << log[1];
+  }
 }
 
 // Our own door files without options: the same visit, the same error trap, the same log line.
