@@ -2,7 +2,8 @@
 // ENiGMA½ write it for a remote caller on the pseudo-terminal they made: the built door started on
 // that terminal without --stdio must treat him as the caller on standard I/O, never as the sysop.
 // Alt+D (ESC d as a terminal sends it) and the sysop's function keys must run nothing: neither the
-// shell the door would start nor a command typed after them.
+// shell the door would start nor a command typed after them. And what our own door files may hold
+// that no sysop writes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -119,6 +120,39 @@ TEST(LocalDropFile, OnTheBoardsTerminalGivesTheCallerNoSysopKeys) {
     // He played as himself, not as the sysop of a local game.
     EXPECT_NE(dir.Read("player.dat").find(c.cowboy), std::string::npos);
     EXPECT_EQ(dir.Read("player.dat").find("Sysop"), std::string::npos);
+  }
+}
+
+// Our own door files as a hostile local user or a damaged disk leaves them: a name that would set
+// other callers' window titles and clipboards, a drop file without end. The built door refuses
+// each in one line with status 2, before any game file exists; it neither stores nor sends them.
+TEST(OwnDoorFiles, WhatNoSysopWritesIsRefusedInOneLine) {
+  const struct {
+    const char* name;
+    const char* drop_path;  // door-information line 4; empty for DROP.DAT
+    std::string drop;
+  } kCases[] = {
+      {"control sequences in the name", "", "\x1b]0;owned\a\x1b[2J\x1b]52;c;eA==\a\r\n0\r\n"},
+      {"/dev/zero as the drop file", "/dev/zero", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("DROP.DAT", c.drop);
+    const std::string drop = *c.drop_path != '\0' ? c.drop_path : (dir / "DROP.DAT").string();
+    dir.Write("door.inf", "Dry Gulch\r\n0\r\n0\r\n" + drop + "\r\nNO\r\n");
+    BoardProcess::Options options;
+    options.directory = dir.Path();
+    options.arguments = {(dir / "door.inf").string()};
+    BoardProcess door(options);
+    EXPECT_EQ(door.WaitForExit(), 2);
+    const std::string& shown = door.CallerBytes();
+    EXPECT_EQ(shown.rfind("dustmarrow: ", 0), 0u) << shown;
+    EXPECT_EQ(shown.find("\r\n"), shown.size() - 2) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+    EXPECT_EQ(shown.find('\a'), std::string::npos);
+    EXPECT_FALSE(dir.Exists("player.dat"));
+    EXPECT_FALSE(dir.Exists("mess.dat"));
   }
 }
 
