@@ -633,6 +633,10 @@ DropLinesResult SplitOwnLines(std::string_view bytes, std::string_view file_name
 bool LooksLikeOwnDoorInfo(const std::vector<std::string>& lines,
                           const std::function<bool(const std::string&)>& exists) {
   if (lines.size() < 5 || lines[3].empty()) return false;
+  // Five lines and nothing after them: a board's drop file has more to say.
+  for (std::size_t i = 5; i < lines.size(); ++i) {
+    if (!Trim(lines[i]).empty()) return false;
+  }
   const std::string speed = Upper(Trim(lines[4]));
   const std::optional<long> number = WholeNumber(speed);
   if (speed != "NO" && !(number && *number > 0)) return false;

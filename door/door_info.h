@@ -112,8 +112,9 @@ DropLinesResult SplitDropLines(std::string_view bytes, std::string_view file_nam
 DropLinesResult SplitOwnLines(std::string_view bytes, std::string_view file_name, std::size_t most);
 
 // Whether the lines of a file that is named like a board's drop file are in fact our own
-// door-information file: line 4 names a file that `exists`, line 5 is a speed or NO. A sysop of
-// the modem days may have called his door-information file DOOR.SYS.
+// door-information file: five lines (blank ones after them aside), line 4 names a file that
+// `exists`, line 5 is a speed or NO. A sysop of the modem days may have called his
+// door-information file DOOR.SYS.
 bool LooksLikeOwnDoorInfo(const std::vector<std::string>& lines,
                           const std::function<bool(const std::string&)>& exists);
 

@@ -136,7 +136,7 @@ int Program::Run(const std::vector<std::string>& arguments) {
       bytes = ReadDropFile(path, refusal);
       if (!bytes) return Refuse(refusal);
       // A sysop of the modem days may have named his own door-information file DOOR.SYS.
-      const DropLinesResult own = SplitOwnLines(*bytes, path, 5);
+      const DropLinesResult own = SplitOwnLines(*bytes, path, static_cast<std::size_t>(-1));
       if (typed_by_name && own.refusal.empty() && LooksLikeOwnDoorInfo(own.lines, FileExists)) {
         type = DropType::kDustmarrow;
         if (verbose) Tell("read " + path + " as the door-information file: line 4 names a file");

@@ -743,6 +743,10 @@ TEST(LooksLikeOwnDoorInfo, ByItsLinesFourAndFive) {
       {"four lines", {"Dry Gulch", "0", "0", "DROP.DAT"}, false},
       {"a DORINFO1.DEF", DorInfo("COM1", "9600 BAUD,N,8,1", "A", "B", "1"), false},
       {"a DOOR.SYS", DoorSys("COM1:", "57600", "GR"), false},
+      {"blank lines after the five", {"Dry Gulch", "0", "0", "DROP.DAT", "NO", "", " "}, true},
+      {"a DOOR32.SYS whose board software is a file here",
+       {"2", "7", "38400", "DROP.DAT", "1", "Wyatt Earp", "Deadeye", "100", "58", "1", "3"},
+       false},
   };
   for (const auto& c : kCases) EXPECT_EQ(LooksLikeOwnDoorInfo(c.lines, exists), c.own) << c.name;
 }
