@@ -128,6 +128,7 @@ int Program::Run(const std::vector<std::string>& arguments) {
     const bool typed_by_name = !command.options.drop_type && type != DropType::kDustmarrow;
     std::string path = command.file;
     std::optional<std::string> bytes;
+    bool five_lines = false;  // taken by its name, yet as short as a door-information file
     if (type != DropType::kDustmarrow) {
       std::string refusal;
       const std::optional<std::filesystem::path> found = FindDropFile(path, refusal);
@@ -136,16 +137,22 @@ int Program::Run(const std::vector<std::string>& arguments) {
       bytes = ReadDropFile(path, refusal);
       if (!bytes) return Refuse(refusal);
       // A sysop of the modem days may have named his own door-information file DOOR.SYS.
-      const DropLinesResult own = SplitOwnLines(*bytes, path, static_cast<std::size_t>(-1));
-      if (typed_by_name && own.refusal.empty() && LooksLikeOwnDoorInfo(own.lines, FileExists)) {
-        type = DropType::kDustmarrow;
-        if (verbose) Tell("read " + path + " as the door-information file: line 4 names a file");
+      if (typed_by_name) {
+        const DropLinesResult split = SplitOwnLines(*bytes, path, static_cast<std::size_t>(-1));
+        std::vector<std::string> lines = split.lines;
+        if (split.refusal.empty() && LooksLikeOwnDoorInfo(lines, FileExists)) {
+          type = DropType::kDustmarrow;
+          if (verbose) Tell("read " + path + " as the door-information file: line 4 names a file");
+        }
+        while (!lines.empty() && Trim(lines.back()).empty()) lines.pop_back();
+        five_lines = split.refusal.empty() && lines.size() <= 5;
       }
     }
-    // A refusal of a file the door took by its name says how to read it as our own instead.
+    // A refusal of a file as short as a door-information file, taken as a board's by its name,
+    // says how to have it read as ours.
     const auto refuse = [&](const std::string& text) {
-      return Refuse(
-          typed_by_name ? text + " (for the door-information file: --drop-type dustmarrow)" : text);
+      return Refuse(five_lines ? text + " (for the door-information file: --drop-type dustmarrow)"
+                               : text);
     };
     if (type == DropType::kDustmarrow) {
       // Our own files fail as they always have: in the error trap, on the sysop's screen.

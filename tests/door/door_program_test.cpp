@@ -442,6 +442,14 @@ TEST(DoorProgram, OurOwnDoorInformationFileUnderABoardsName) {
       std::string::npos)
       << missing.err.str();
   EXPECT_FALSE(missing.dir.Exists("player.dat"));
+
+  // A board's whole drop file refused is not sent to our own format.
+  ProgramHarness board;
+  std::vector<std::string> negative = kDoor32Socket;
+  negative[8] = "-30";
+  board.dir.Write("DOOR32.SYS", CrLf(negative));
+  EXPECT_EQ(board.Run({board.Path("DOOR32.SYS")}), 2);
+  EXPECT_EQ(board.err.str().find("--drop-type"), std::string::npos) << board.err.str();
 }
 
 // Our own door files hold what a caller or another local user may have put there: a name with
