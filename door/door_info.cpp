@@ -464,6 +464,7 @@ DropType DropTypeFromName(std::string_view path) {
   const std::string name = Upper(std::filesystem::path(std::string(path)).filename().string());
   if (name == "DOOR32.SYS") return DropType::kDoor32;
   if (name == "DOOR.SYS") return DropType::kDoorSys;
+  if (name == "BBSDEV.DRP") return DropType::kBbsdev;
   if (name.size() > 11 && name.compare(0, 7, "DORINFO") == 0 &&
       name.compare(name.size() - 4, 4, ".DEF") == 0) {
     const std::string number = name.substr(7, name.size() - 11);
@@ -483,6 +484,8 @@ std::string DropTypeName(DropType type) {
       return "DOOR.SYS";
     case DropType::kDorInfo:
       return "DORINFO1.DEF";
+    case DropType::kBbsdev:
+      return "BBSDEV.DRP";
     case DropType::kDustmarrow:
       break;
   }
@@ -553,6 +556,10 @@ DoorInfoResult DoorInfoFromDropFile(DropType type, const std::vector<std::string
       break;
     case DropType::kDustmarrow:
       return DoorInfoFromOwnFiles({}, lines, options, probe);
+    case DropType::kBbsdev:
+      // Its rules are about its bytes and the clock as well (bbsdev_drop.h).
+      r.Refuse("BBSDEV.DRP is read from its bytes, not from lines split for the other files");
+      break;
   }
   r.Telnet();
   return r.Result();

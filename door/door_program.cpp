@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/text_file.h"
+#include "door/bbsdev_drop.h"
 #include "door/visit.h"
 
 namespace dustmarrow {
@@ -82,7 +83,7 @@ void Program::ShowLines(const std::string& what, const std::vector<std::string>&
 }
 
 int Program::Run(const std::vector<std::string>& arguments) {
-  const CommandLineResult parsed = ParseCommandLine(arguments);
+  const CommandLineResult parsed = ParseCommandLine(arguments, env_.bbsdev_drp);
   if (!parsed.refusal.empty()) return Refuse(parsed.refusal);
   const CommandLine& command = parsed.command;
   if (command.action == CommandLine::Action::kHelp) {
@@ -117,6 +118,22 @@ int Program::Run(const std::vector<std::string>& arguments) {
       } else if (verbose) {
         Tell("cannot read the door files: " + std::string(own.read_failure->what()));
       }
+    } else if (type == DropType::kBbsdev) {
+      std::string refusal;
+      const std::optional<std::string> bytes = ReadDropFile(command.file, refusal);
+      if (!bytes) return Refuse(refusal);
+      const BbsdevLinesResult split = SplitBbsdevLines(*bytes);
+      if (!split.refusal.empty()) return Refuse(split.refusal);
+      if (verbose) {
+        ShowLines("read " + command.file + (command.file_from_environment ? " (BBSDEV_DRP)" : "") +
+                      " as BBSDEV.DRP",
+                  split.lines);
+      }
+      DoorInfoResult result = DoorInfoFromBbsdevLines(split.lines, command.options, env_.probe,
+                                                      env_.clock.EpochSeconds());
+      if (!result.info) return Refuse(result.refusal);
+      if (result.info->charset) start.options.charset = *result.info->charset;
+      start.info = std::move(result.info);
     } else {
       std::string refusal;
       const std::optional<std::string> bytes = ReadDropFile(command.file, refusal);

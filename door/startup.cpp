@@ -115,6 +115,7 @@ void Visit::TakeDoorInfo(const DoorInfo& info) {
   CallerName = info.CallerName;
   MinutesLeft = info.MinutesLeft;
   GraphicsMode = info.GraphicsMode;
+  SmallScreen = info.small_screen;
   if (info.LocalMode) {
     LocalMode = true;
     SpeedText = "Local";

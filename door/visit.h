@@ -77,6 +77,8 @@ class Visit {
   std::vector<std::string> DropLines;
   std::string LocalErase;
   std::string RemoteErase;
+  // The board says the caller's screen is smaller than the game's: the title warns him.
+  bool SmallScreen = false;
   double VisitStart = 0;
   // No time limit until start-up has fixed it, so a failure during start-up is reported whole.
   double VisitEnd = std::numeric_limits<double>::infinity();
