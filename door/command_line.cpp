@@ -310,12 +310,13 @@ std::string UsageText() {
          "  -h, --help         this text\n"
          "  --version          the door's version\n"
          "\n"
-         "Without options the board's one argument is read as ever: nothing prints a banner, "
-         "LOCAL\n"
-         "is a local game, anything else names the file. DOOR32.SYS says where the caller is; "
-         "with\n"
-         "DOOR.SYS and DORINFO<n>.DEF a board that hands the caller on standard I/O needs "
-         "--stdio.\n";
+         "Without options the board's one argument is read as ever: nothing prints a banner "
+         "(unless\n"
+         "BBSDEV_DRP is set), LOCAL is a local game, anything else names the file. DOOR32.SYS "
+         "and\n"
+         "BBSDEV.DRP say where the caller is; with DOOR.SYS and DORINFO<n>.DEF a board that "
+         "hands\n"
+         "the caller on standard I/O needs --stdio.\n";
 }
 
 }  // namespace dustmarrow
