@@ -121,7 +121,10 @@ int Program::Run(const std::vector<std::string>& arguments) {
     } else if (type == DropType::kBbsdev) {
       std::string refusal;
       const std::optional<std::string> bytes = ReadDropFile(command.file, refusal);
-      if (!bytes) return Refuse(refusal);
+      // The sysop may not know where the path came from: the board set it, not his command line.
+      if (!bytes) {
+        return Refuse(refusal + (command.file_from_environment ? " (named by BBSDEV_DRP)" : ""));
+      }
       const BbsdevLinesResult split = SplitBbsdevLines(*bytes);
       if (!split.refusal.empty()) return Refuse(split.refusal);
       if (verbose) {

@@ -411,8 +411,8 @@ class BbsdevProgram : public ::testing::Test {
  protected:
   BbsdevProgram() { platform.clock.Set({2026, 8, 29, 19, 15, 30}); }
 
-  int Run(const std::vector<std::string>& arguments, const std::string& bytes) {
-    dir.Write("BBSDEV.DRP", bytes);
+  int Run(const std::vector<std::string>& arguments, const std::optional<std::string>& bytes) {
+    if (bytes) dir.Write("BBSDEV.DRP", *bytes);
     DoorProgramEnvironment environment{
         [this](const std::string& text) { out << text; },
         [this](const std::string& text) { err << text; },
@@ -450,6 +450,14 @@ TEST_F(BbsdevProgram, ARefusalIsOneLineAndTouchesNothing) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "BBSDEV.DRP" || name == "dustm.err") << name;
   }
+}
+
+TEST_F(BbsdevProgram, AFileTheEnvironmentNamesInVainSaysWhoNamedIt) {
+  EXPECT_EQ(Run({}, std::nullopt), 2);
+  EXPECT_NE(err.str().find("BBSDEV.DRP: No such file or directory (named by BBSDEV_DRP)\n"),
+            std::string::npos)
+      << err.str();
+  EXPECT_FALSE(started);
 }
 
 TEST_F(BbsdevProgram, TheFileFromTheEnvironmentStartsTheVisit) {
