@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 
 #include "tests/game/town_support.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/scripted_random.h"
 
 namespace dustmarrow {
@@ -13,6 +15,7 @@ namespace {
 
 using testing::ColourMarks;
 using testing::Cowboy;
+using testing::FileFaults;
 using testing::FreeSlot;
 using testing::GameHarness;
 using testing::Occurrences;
@@ -253,6 +256,38 @@ TEST(BribeIndians, OffersThatAreRefused) {
     } else {
       EXPECT_EQ(o.h.Caller(), answered);
     }
+  }
+}
+
+TEST_F(BribeTest, AWriteThatFailsPlacesNoOrderAndTakesNoGold) {
+  struct Case {
+    const char* what;
+    std::vector<CallOutcome> script;  // the writes of player.dat: the order, the payment, then on
+  } const kCases[] = {
+      {"the order", {FileFaults::Fail(ENOSPC)}},
+      {"the payment after the order", {FileFaults::Pass(), FileFaults::Fail(ENOSPC)}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    GameHarness fresh;
+    ScriptedRandom prices;
+    PlayerRecord payer = Cowboy("John", "Smith");
+    payer.Gold = 5000;
+    fresh.AddPlayers({payer, Cowboy("Mary", "Ann Smith", "Calamity", "Jane")});
+    const std::string at_start = fresh.dir.Read("player.dat");
+    fresh.platform.random = &prices;
+    ASSERT_TRUE(StartRemote(fresh, 1));
+    prices.AddWhole(2500, 10001);
+    FileFaults faults;
+    faults.On(FileCall::kWrite, kPlayerFile, c.script);
+    fresh.Type("3000\r2\r");
+    EXPECT_FALSE(fresh.Play([](Visit& v) { BribeIndians(v); }));
+    EXPECT_EQ(fresh.status, 1);
+    // The target as he was; the payer, stored by the error trap, with every coin he had.
+    EXPECT_EQ(fresh.dir.Read("player.dat").substr(kPlayerRecordLength),
+              at_start.substr(kPlayerRecordLength));
+    EXPECT_EQ(fresh.Players()[0].Gold, 5000);
+    EXPECT_EQ(fresh.Players()[1].IndiansHired, 0);
   }
 }
 
