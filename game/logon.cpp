@@ -57,6 +57,12 @@ bool ReadsAsFreeMark(const CallerKey& key) {
 
 // ---- Telling callers apart (owners.dat) ----
 
+// The board's key for the caller as the owners file keeps it: no board's key is that long, and
+// a cut one still tells its caller from every other.
+std::string OwnerKey(const Visit& v) {
+  return v.CallerIdentity.substr(0, kLongestOwnerKey);
+}
+
 // The owners file as it is to be written: entries only for the names of cowboys still in the
 // player file, and for `key`'s name, which is being enrolled or claimed now.
 void WriteOwnersKeeping(Visit& v, CowboyOwners& owners, const CallerKey& key) {
@@ -79,7 +85,7 @@ void WriteOwnersKeeping(Visit& v, CowboyOwners& owners, const CallerKey& key) {
 void RecordOwner(Visit& v, const CallerKey& key) {
   CowboyOwners owners = ReadOwners(v.GameFile(kOwnersFile));
   if (!v.CallerIdentity.empty()) {
-    owners.Set(key.First, key.Last, v.CallerIdentity);
+    owners.Set(key.First, key.Last, OwnerKey(v));
   } else if (!owners.Remove(key.First, key.Last)) {
     return;
   }
@@ -207,12 +213,12 @@ Return TakeReturningCowboy(Visit& v, const CallerKey& key) {
   if (!v.CallerIdentity.empty()) {
     CowboyOwners owners = ReadOwners(v.GameFile(kOwnersFile));
     const std::string* owner = owners.KeyOf(key.First, key.Last);
-    if (owner != nullptr && *owner != v.CallerIdentity) return Return::kAnothers;
+    if (owner != nullptr && *owner != OwnerKey(v)) return Return::kAnothers;
     if (owner == nullptr) unclaimed = std::move(owners);
   }
   if (!v.ClaimCowboy(outcome.number)) return Return::kBusy;
   if (unclaimed) {
-    unclaimed->Set(key.First, key.Last, v.CallerIdentity);
+    unclaimed->Set(key.First, key.Last, OwnerKey(v));
     WriteOwnersKeeping(v, *unclaimed, key);
   }
   v.LoadCurrent(v.Players->ReadPlayer(outcome.number), outcome.number);

@@ -398,6 +398,20 @@ TEST_F(KeyedLogOnTest, ACowboyWithoutAnOwnerIsTakenByTheFirstKeyedCallerOfHisNam
   EXPECT_EQ(Owners(), OwnersOf("John\tSmith\t5\n"));
 }
 
+// A key longer than any board's is kept cut, and still tells its caller apart the next time.
+TEST_F(KeyedLogOnTest, AnOverLongKeyIsKeptCutAndStillKnowsItsCaller) {
+  const std::string key(kLongestOwnerKey * 3, 'k');
+  ASSERT_TRUE(StartKeyed("John Smith", key));
+  ASSERT_TRUE(LogOnTyping("n\r"));
+  EXPECT_EQ(Owners(), OwnersOf("John\tSmith\t" + key.substr(0, kLongestOwnerKey) + "\n"));
+  ASSERT_TRUE(StartKeyed("John Smith", key));
+  ASSERT_TRUE(LogOnTyping(""));
+  EXPECT_EQ(h.visit->CurrentRecord, 1);
+  ASSERT_TRUE(StartKeyed("John Smith", "j" + key));
+  EXPECT_FALSE(LogOnTyping("\r"));
+  EXPECT_EQ(h.Caller().substr(0, kNameTaken.size()), kNameTaken);
+}
+
 // A cowboy who has left takes his key with him: the next cowboy of that name is whoever enrols
 // him, and the nightly packing, which renumbers the cowboys, leaves each with his own caller.
 TEST_F(KeyedLogOnTest, TheKeyOfACowboyWhoHasLeftBarsNobody) {
