@@ -76,7 +76,8 @@ std::optional<CowboyOwner> EntryOf(std::string_view line) {
   if (!first || !last || !key || key->empty() || key->size() > kLongestOwnerKey) {
     return std::nullopt;
   }
-  return CowboyOwner{std::move(*first), std::move(*last), std::move(*key)};
+  // Names are kept trimmed, as the door writes them and compares them.
+  return CowboyOwner{std::string(Trim(*first)), std::string(Trim(*last)), std::move(*key)};
 }
 
 bool SameName(const CowboyOwner& entry, std::string_view first, std::string_view last) {
