@@ -17,8 +17,9 @@ namespace {
 constexpr std::string_view kHeading = "# Dustmarrow: who rides which cowboy\n";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// "#" too, so that no entry can begin like a remark.
 bool NeedsEscape(unsigned char byte) {
-  return byte < 32 || byte == 127 || byte == '%';
+  return byte < 32 || byte == 127 || byte == '%' || byte == '#';
 }
 
 std::string Escaped(std::string_view text) {

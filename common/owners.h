@@ -9,8 +9,9 @@
 //   <UserFirst> TAB <UserLast> TAB <key> LF
 //
 // UserFirst and UserLast as the player file holds them, trimmed; the key as the drop file gave
-// it. A byte below 32, 127 and "%" are written as "%" and two upper-case hex digits, so no field
-// ever holds a tab or a line end. Lines starting with "#" are remarks.
+// it. A byte below 32, 127, "%" and "#" are written as "%" and two upper-case hex digits, so no
+// field ever holds a tab or a line end and no entry reads as a remark. Lines starting with "#"
+// are remarks.
 //
 // Kept by the stored board name, not by the record number: the nightly packing renumbers the
 // cowboys but never renames one, so it cannot hand a key to another cowboy. An entry counts only

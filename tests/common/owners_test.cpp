@@ -21,14 +21,18 @@ TEST(CowboyOwners, WhatIsWrittenReadsBackWithEveryByteOfItsFields) {
   owners.Set("Christopherson-", "Smythe Junior", "17");
   owners.Set("Mary", "Ann Smith", "user\tkey%\n\x7f");
   owners.Set("  Sysop ", "", "1");  // stored trimmed, found trimmed
+  owners.Set("#1", "Kid", "#");     // never read as a remark
   const std::string bytes = owners.Encode();
   EXPECT_EQ(bytes,
             "# Dustmarrow: who rides which cowboy\n"
             "Christopherson-\tSmythe Junior\t17\n"
             "Mary\tAnn Smith\tuser%09key%25%0A%7F\n"
-            "Sysop\t\t1\n");
+            "Sysop\t\t1\n"
+            "%231\tKid\t%23\n");
   const CowboyOwners back = CowboyOwners::Parse(bytes);
-  ASSERT_EQ(back.Entries().size(), 3u);
+  ASSERT_EQ(back.Entries().size(), 4u);
+  ASSERT_NE(back.KeyOf("#1", "Kid"), nullptr);
+  EXPECT_EQ(*back.KeyOf("#1", "Kid"), "#");
   ASSERT_NE(back.KeyOf("Mary", "Ann Smith"), nullptr);
   EXPECT_EQ(*back.KeyOf("Mary", "Ann Smith"), "user\tkey%\n\x7f");
   ASSERT_NE(back.KeyOf("Sysop", " "), nullptr);
