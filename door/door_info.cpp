@@ -323,6 +323,10 @@ void ReadDoor32(Reader& r) {
   r.Speed(3);
   r.BbsName(4);
   r.CallerName(LineOf(lines, 6), 6, 7);
+  if (const std::optional<long> user = WholeNumber(LineOf(lines, 5)); user && *user >= 0) {
+    r.info().caller_key = std::to_string(*user);
+    r.Note("caller's user number: " + r.info().caller_key + " (" + r.Where(5) + ")");
+  }
   r.Minutes(9);
   const std::string* emulation = LineAt(lines, 10);
   if (emulation == nullptr || Trim(*emulation).empty()) {
@@ -374,6 +378,10 @@ void ReadDoorSys(Reader& r) {
   if (r.refused()) return;
   // Only the 52-line form has the handle.
   r.CallerName(*full_name, 10, lines.size() >= 36 ? 36 : 0);
+  if (const std::optional<long> user = WholeNumber(LineOf(lines, 26)); user && *user >= 0) {
+    r.info().caller_key = std::to_string(*user);
+    r.Note("caller's user number: " + r.info().caller_key + " (" + r.Where(26) + ")");
+  }
   r.Minutes(19);
   const std::string graphics = Upper(Trim(LineOf(lines, 20)));
   if (graphics == "GR" || graphics == "RIP") {

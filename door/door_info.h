@@ -51,6 +51,10 @@ struct DoorInfo {
   DropType type = DropType::kDustmarrow;
   bool LocalMode = false;
   std::string CallerName;
+  // Who the caller is on the board beyond his name (DOOR32.SYS line 5 and DOOR.SYS line 26, the
+  // user's record number; BBSDEV.DRP's user key): it tells apart two board users whose names the
+  // player file cannot. Empty when the file gives none.
+  std::string caller_key;
   std::string SpeedText;  // the status line's speed
   std::string BbsName;
   std::string GraphicsMode;  // "COLOR" gives the colour table; our own file keeps what it wrote

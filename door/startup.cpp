@@ -113,6 +113,7 @@ void Visit::TakeDoorInfo(const DoorInfo& info) {
   DropLines = info.DropLines;
   BbsName = info.BbsName;
   CallerName = info.CallerName;
+  CallerIdentity = info.caller_key;
   MinutesLeft = info.MinutesLeft;
   GraphicsMode = info.GraphicsMode;
   SmallScreen = info.small_screen;

@@ -64,6 +64,9 @@ class Visit {
   std::string VersionText = "v1.0a";
   bool LocalMode = false;  // nothing goes to the caller's line
   std::string CallerName;
+  // The board's own key for the caller (DoorInfo::caller_key); empty when the board gave none,
+  // and then the player file's names alone tell callers apart, as they always have.
+  std::string CallerIdentity;
   std::string SpeedText;
   std::string BbsName;
   std::string GraphicsMode;

@@ -51,10 +51,10 @@ struct Fight {
 void ChooseOpponent(Visit& v, Fight& fight);
 
 // The lines of the stats card, from its rows of the attacker's entry (left) and the opponent's
-// (right). The opponent's entries start in column 25, or just past the widest left entry when
-// one is wider: every row whose two entries fit in 80 columns together is one line, its right
-// entry in that column or further left where the column would push it past 80. A row too wide for
-// that gives the left entry a line of its own and the right entry the next line. Every entry
+// (right). The opponent's entries start in column 25, each row's left entry padded to it, so that
+// the right column stays straight; only what cannot stand so moves: a right entry too long for
+// column 25 ends at column 80 instead, and a left entry that reaches past its right entry's column
+// gets a line of its own, the right entry following on the next line in its column. Every entry
 // begins with a blank, which parts it from the one before.
 struct CardRow {
   std::string left;
