@@ -76,7 +76,8 @@ struct DoorInfo {
   std::vector<std::string> DoorInfoLines;  // our own format's lines, kept for the visit
   std::vector<std::string> DropLines;
   std::vector<std::string> chosen;  // what was taken from where, for --verbose
-  std::string caller_key;
+  // The board's software as its file names it (BBSDEV.DRP line 14); empty when the file does not
+  // say.
   std::string board_software;
   // What BBSDEV.DRP says of the caller's terminal: its character set (unset when the file names
   // none or --charset wins), and a screen smaller than the game's 80 by 24.
