@@ -25,6 +25,10 @@ bool IsScreenControl(unsigned char byte);
 // the screen controls as they are, so that colour sequences, line ends and erasing still work.
 void AppendUtf8Text(std::string_view cp437, std::string& out);
 
+// One Unicode character appended to `out` as UTF-8, for whatever must write back a character a
+// terminal or a decoder gave (the picture tools, the tests). The caller passes a scalar value.
+void AppendUtf8(char32_t code_point, std::string& out);
+
 // The code page 437 byte that a typed Unicode character stands for: ASCII as it is (Enter and
 // Backspace included), and the characters of the upper half. The glyphs of bytes 1 to 31 and 127
 // give nothing: as typed bytes they would be control characters (the house, 127, is Delete).

@@ -42,7 +42,8 @@ bool HasControlCharacters(std::string_view text) {
 
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+  Parser(const std::vector<std::string>& arguments, const std::optional<std::string>& bbsdev_drp)
+      : arguments_(arguments), bbsdev_drp_(bbsdev_drp) {}
 
   CommandLineResult Parse();
 
@@ -63,8 +64,11 @@ class Parser {
   }
   bool Option(const std::string& name, std::size_t& i, std::optional<std::string> attached);
   bool LineOption(const std::string& name, DoorOptions::Line line);
+  // No FILE: the board may have named its BBSDEV.DRP in the environment instead.
+  bool FileFromEnvironment();
 
   const std::vector<std::string>& arguments_;
+  const std::optional<std::string>& bbsdev_drp_;
   CommandLineResult result_;
   std::set<std::string> seen_;
   std::vector<std::string> files_;
@@ -78,6 +82,20 @@ bool Parser::LineOption(const std::string& name, DoorOptions::Line line) {
   }
   line_option_ = name;
   result_.command.options.line = line;
+  return true;
+}
+
+bool Parser::FileFromEnvironment() {
+  if (!bbsdev_drp_ || bbsdev_drp_->empty()) return false;
+  CommandLine& command = result_.command;
+  DoorOptions& options = command.options;
+  if (options.drop_type && *options.drop_type != DropType::kBbsdev) {
+    return Refuse("--drop-type without FILE: BBSDEV_DRP names a BBSDEV.DRP, and no other kind");
+  }
+  options.drop_type = DropType::kBbsdev;
+  command.action = CommandLine::Action::kFile;
+  command.file = *bbsdev_drp_;
+  command.file_from_environment = true;
   return true;
 }
 
@@ -128,8 +146,11 @@ bool Parser::Option(const std::string& name, std::size_t& i, std::optional<std::
       options.drop_type = DropType::kDorInfo;
     } else if (type == "DUSTMARROW") {
       options.drop_type = DropType::kDustmarrow;
+    } else if (type == "BBSDEV") {
+      options.drop_type = DropType::kBbsdev;
     } else {
-      return Refuse("--drop-type " + *value + ": not door32, doorsys, dorinfo or dustmarrow");
+      return Refuse("--drop-type " + *value +
+                    ": not door32, doorsys, dorinfo, dustmarrow or bbsdev");
     }
     return true;
   }
@@ -169,6 +190,7 @@ bool Parser::Option(const std::string& name, std::size_t& i, std::optional<std::
     const std::optional<Charset> charset = CharsetNamed(*value);
     if (!charset) return Refuse("--charset " + *value + ": not cp437, utf8 or auto");
     options.charset = *charset;
+    options.charset_given = true;
     return true;
   }
   // --node
@@ -198,6 +220,7 @@ CommandLineResult Parser::Parse() {
     }
     const std::string argument(TrimLeft(whole));
     if (argument.empty()) {
+      if (FileFromEnvironment()) return result_;
       command.action = CommandLine::Action::kBanner;
     } else if (Upper(argument) == "LOCAL") {
       command.action = CommandLine::Action::kLocal;
@@ -237,6 +260,7 @@ CommandLineResult Parser::Parse() {
     files_.push_back("LOCAL");
   }
   if (files_.empty()) {
+    if (FileFromEnvironment() || !result_.refusal.empty()) return result_;
     Refuse("no drop file named (see --help)");
     return result_;
   }
@@ -260,8 +284,9 @@ CommandLineResult Parser::Parse() {
 
 }  // namespace
 
-CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
-  return Parser(arguments).Parse();
+CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments,
+                                   const std::optional<std::string>& bbsdev_drp) {
+  return Parser(arguments, bbsdev_drp).Parse();
 }
 
 std::string UsageText() {
@@ -269,11 +294,13 @@ std::string UsageText() {
          "       dustmarrow [OPTIONS] LOCAL\n"
          "The Dustmarrow door. FILE is the drop file the board wrote for the caller: DOOR32.SYS,\n"
          "DOOR.SYS or DORINFO<n>.DEF by its name (any case), else the door-information file.\n"
+         "BBSDEV.DRP by its name, or named by BBSDEV_DRP in the environment when there is no\n"
+         "FILE, says where the caller is and his character set, screen and deadline.\n"
          "LOCAL (or --local) is a game at this keyboard, with the sysop's keys; no drop file\n"
          "ever gives them.\n"
          "\n"
          "Options:\n"
-         "  --drop-type TYPE   read FILE as door32, doorsys, dorinfo or dustmarrow,\n"
+         "  --drop-type TYPE   read FILE as door32, doorsys, dorinfo, dustmarrow or bbsdev,\n"
          "                     whatever its name\n"
          "  --stdio            the caller is on standard input and output\n"
          "  --socket FD        the caller is on the inherited socket FD\n"
@@ -281,7 +308,7 @@ std::string UsageText() {
          "                     connect to the board's server for the door on this machine\n"
          "                     (127.0.0.1, [::1] or localhost); the caller is on that connection\n"
          "  --telnet           the caller's line carries telnet (default with --socket and\n"
-         "                     DOOR32.SYS comm type 2)\n"
+         "                     DOOR32.SYS comm type 2; a BBSDEV.DRP socket is raw)\n"
          "  --no-telnet        it carries none (default with --connect and --stdio)\n"
          "  --negotiate        with telnet on --socket: the door negotiates the options itself,\n"
          "                     for a socket straight from a listener (socat, inetd) that speaks\n"
@@ -292,19 +319,21 @@ std::string UsageText() {
          "  --real-name        the caller's real name keys it (default: the handle where the\n"
          "                     file gives one, else the real name)\n"
          "  --charset SET      the caller's terminal: cp437 (default) as a BBS terminal shows it,\n"
-         "                     utf8, or auto (the door asks the terminal before the title)\n"
+         "                     utf8, or auto (the door asks the terminal before the title);\n"
+         "                     wins over the character set of BBSDEV.DRP\n"
          "  --local            a game at this keyboard, as LOCAL\n"
          "  --verbose          the drop file's lines as read and what was chosen from them, on\n"
          "                     standard error and in dustm.err\n"
          "  -h, --help         this text\n"
          "  --version          the door's version\n"
          "\n"
-         "Without options the board's one argument is read as ever: nothing prints a banner, "
-         "LOCAL\n"
-         "is a local game, anything else names the file. DOOR32.SYS says where the caller is; "
-         "with\n"
-         "DOOR.SYS and DORINFO<n>.DEF a board that hands the caller on standard I/O needs "
-         "--stdio.\n"
+         "Without options the board's one argument is read as ever: nothing prints a banner "
+         "(unless\n"
+         "BBSDEV_DRP is set), LOCAL is a local game, anything else names the file. DOOR32.SYS "
+         "and\n"
+         "BBSDEV.DRP say where the caller is; with DOOR.SYS and DORINFO<n>.DEF a board that "
+         "hands\n"
+         "the caller on standard I/O needs --stdio.\n"
          "A drop file that says the caller is local (DOOR32.SYS comm type 0, COM0) is read as the\n"
          "caller on standard I/O, without the sysop's keys.\n";
 }

@@ -9,6 +9,7 @@
 // with the drop file (door_info.h).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct CommandLine {
   std::string file;  // kFile: the drop file or door-information file
   DoorOptions options;
   bool any_option = false;  // false: the board's single argument of old, read exactly as ever
+  bool file_from_environment = false;  // kFile: BBSDEV_DRP named it, no FILE did
 };
 
 // A command line, or the one line that says what is wrong with it.
@@ -30,7 +32,10 @@ struct CommandLineResult {
   std::string refusal;
 };
 
-CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments);
+// `bbsdev_drp` is the environment's BBSDEV_DRP: with no FILE (and no LOCAL) it names the file,
+// read as BBSDEV.DRP.
+CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments,
+                                   const std::optional<std::string>& bbsdev_drp = std::nullopt);
 
 // What --help prints.
 std::string UsageText();

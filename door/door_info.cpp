@@ -335,6 +335,10 @@ void ReadDoor32(Reader& r) {
   r.BbsName(4);
   r.BoardSoftware(4);
   r.CallerName(LineOf(lines, 6), 6, 7);
+  if (const std::optional<long> user = WholeNumber(LineOf(lines, 5)); user && *user >= 0) {
+    r.info().caller_key = std::to_string(*user);
+    r.Note("caller's user number: " + r.info().caller_key + " (" + r.Where(5) + ")");
+  }
   r.Minutes(9);
   const std::string* emulation = LineAt(lines, 10);
   if (emulation == nullptr || Trim(*emulation).empty()) {
@@ -386,6 +390,10 @@ void ReadDoorSys(Reader& r) {
   if (r.refused()) return;
   // Only the 52-line form has the handle.
   r.CallerName(*full_name, 10, lines.size() >= 36 ? 36 : 0);
+  if (const std::optional<long> user = WholeNumber(LineOf(lines, 26)); user && *user >= 0) {
+    r.info().caller_key = std::to_string(*user);
+    r.Note("caller's user number: " + r.info().caller_key + " (" + r.Where(26) + ")");
+  }
   r.Minutes(19);
   const std::string graphics = Upper(Trim(LineOf(lines, 20)));
   if (graphics == "GR" || graphics == "RIP") {
@@ -476,6 +484,7 @@ DropType DropTypeFromName(std::string_view path) {
   const std::string name = Upper(std::filesystem::path(std::string(path)).filename().string());
   if (name == "DOOR32.SYS") return DropType::kDoor32;
   if (name == "DOOR.SYS") return DropType::kDoorSys;
+  if (name == "BBSDEV.DRP") return DropType::kBbsdev;
   if (name.size() > 11 && name.compare(0, 7, "DORINFO") == 0 &&
       name.compare(name.size() - 4, 4, ".DEF") == 0) {
     const std::string number = name.substr(7, name.size() - 11);
@@ -495,6 +504,8 @@ std::string DropTypeName(DropType type) {
       return "DOOR.SYS";
     case DropType::kDorInfo:
       return "DORINFO1.DEF";
+    case DropType::kBbsdev:
+      return "BBSDEV.DRP";
     case DropType::kDustmarrow:
       break;
   }
@@ -570,6 +581,10 @@ DoorInfoResult DoorInfoFromDropFile(DropType type, const std::vector<std::string
       break;
     case DropType::kDustmarrow:
       return DoorInfoFromOwnFiles({}, lines, options, probe);
+    case DropType::kBbsdev:
+      // Its rules are about its bytes and the clock as well (bbsdev_drop.h).
+      r.Refuse("BBSDEV.DRP is read from its bytes, not from lines split for the other files");
+      break;
   }
   r.Telnet();
   return r.Result();

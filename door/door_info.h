@@ -18,10 +18,10 @@
 
 namespace dustmarrow {
 
-enum class DropType { kDustmarrow, kDoor32, kDoorSys, kDorInfo };
+enum class DropType { kDustmarrow, kDoor32, kDoorSys, kDorInfo, kBbsdev };
 
-// The drop type a file's name says (DOOR32.SYS, DOOR.SYS, DORINFO<n>.DEF in any case); our own
-// door-information file for every other name.
+// The drop type a file's name says (DOOR32.SYS, DOOR.SYS, DORINFO<n>.DEF, BBSDEV.DRP in any case);
+// our own door-information file for every other name.
 DropType DropTypeFromName(std::string_view path);
 // The file's name as the messages use it ("DOOR32.SYS").
 std::string DropTypeName(DropType type);
@@ -43,6 +43,7 @@ struct DoorOptions {
   NameKey name_key = NameKey::kFromFile;
   bool verbose = false;
   Charset charset = Charset::kCp437;  // --charset: the remote caller's terminal
+  bool charset_given = false;         // --charset was given: it wins over a file that names one
 };
 
 // Everything start-up takes from the board's files, in the visit values' own terms.
@@ -50,11 +51,12 @@ struct DoorInfo {
   DropType type = DropType::kDustmarrow;
   bool LocalMode = false;
   std::string CallerName;
+  // Who the caller is on the board beyond his name (DOOR32.SYS line 5 and DOOR.SYS line 26, the
+  // user's record number; BBSDEV.DRP's user key): it tells apart two board users whose names the
+  // player file cannot. Empty when the file gives none.
+  std::string caller_key;
   std::string SpeedText;  // the status line's speed
   std::string BbsName;
-  // The board program's own name where the file gives one (DOOR32.SYS line 4), for the line that
-  // sends the caller back; empty when the file does not say.
-  std::string board_software;
   // Read the way of the modem days: our own door-information file, its caller on the serial port
   // or at the board's keyboard. Every other way sends the caller back with a line of today's.
   bool own_way = false;
@@ -77,6 +79,13 @@ struct DoorInfo {
   std::vector<std::string> DoorInfoLines;  // our own format's lines, kept for the visit
   std::vector<std::string> DropLines;
   std::vector<std::string> chosen;  // what was taken from where, for --verbose
+  // The board's software as its file names it (DOOR32.SYS line 4, BBSDEV.DRP line 14), for the
+  // line that sends the caller back; empty when the file does not say.
+  std::string board_software;
+  // What BBSDEV.DRP says of the caller's terminal: its character set (unset when the file names
+  // none or --charset wins), and a screen smaller than the game's 80 by 24.
+  std::optional<Charset> charset;
+  bool small_screen = false;
 };
 
 // A DoorInfo, or the one line that says why the board's file or the options cannot start a visit.

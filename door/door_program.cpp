@@ -8,6 +8,7 @@
 #include "common/file_system.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "door/bbsdev_drop.h"
 #include "door/visit.h"
 
 namespace dustmarrow {
@@ -107,7 +108,7 @@ void Program::ShowLines(const std::string& what, const std::vector<std::string>&
 }
 
 int Program::Run(const std::vector<std::string>& arguments) {
-  const CommandLineResult parsed = ParseCommandLine(arguments);
+  const CommandLineResult parsed = ParseCommandLine(arguments, env_.bbsdev_drp);
   if (!parsed.refusal.empty()) return Refuse(parsed.refusal);
   const CommandLine& command = parsed.command;
   if (command.action == CommandLine::Action::kHelp) {
@@ -125,7 +126,9 @@ int Program::Run(const std::vector<std::string>& arguments) {
   const bool verbose = command.options.verbose;
   if (command.action == CommandLine::Action::kFile) {
     DropType type = command.options.drop_type.value_or(DropTypeFromName(command.file));
-    const bool typed_by_name = !command.options.drop_type && type != DropType::kDustmarrow;
+    // Only the drop files of old may have been our own door-information file under a board's name.
+    const bool typed_by_name =
+        !command.options.drop_type && type != DropType::kDustmarrow && type != DropType::kBbsdev;
     std::string path = command.file;
     std::optional<std::string> bytes;
     bool five_lines = false;  // taken by its name, yet as short as a door-information file
@@ -135,7 +138,10 @@ int Program::Run(const std::vector<std::string>& arguments) {
       if (!found) return Refuse(refusal);
       path = found->string();
       bytes = ReadDropFile(path, refusal);
-      if (!bytes) return Refuse(refusal);
+      // The sysop may not know where the path came from: the board set it, not his command line.
+      if (!bytes) {
+        return Refuse(refusal + (command.file_from_environment ? " (named by BBSDEV_DRP)" : ""));
+      }
       // A sysop of the modem days may have named his own door-information file DOOR.SYS.
       if (typed_by_name) {
         const DropLinesResult split = SplitOwnLines(*bytes, path, static_cast<std::size_t>(-1));
@@ -171,6 +177,19 @@ int Program::Run(const std::vector<std::string>& arguments) {
       } else if (verbose) {
         Tell("cannot read the door files: " + std::string(own.read_failure->what()));
       }
+    } else if (type == DropType::kBbsdev) {
+      const BbsdevLinesResult split = SplitBbsdevLines(*bytes);
+      if (!split.refusal.empty()) return Refuse(split.refusal);
+      if (verbose) {
+        ShowLines("read " + command.file + (command.file_from_environment ? " (BBSDEV_DRP)" : "") +
+                      " as BBSDEV.DRP",
+                  split.lines);
+      }
+      DoorInfoResult result = DoorInfoFromBbsdevLines(split.lines, command.options, env_.probe,
+                                                      env_.clock.EpochSeconds());
+      if (!result.info) return Refuse(result.refusal);
+      if (result.info->charset) start.options.charset = *result.info->charset;
+      start.info = std::move(result.info);
     } else {
       const DropLinesResult split = SplitDropLines(*bytes, DropTypeName(type));
       if (!split.refusal.empty()) return refuse(split.refusal);

@@ -69,6 +69,8 @@ struct DoorProgramEnvironment {
   // it until the program ends.
   std::function<Platform&(const DoorStart&)> make_platform;
   std::function<void(Visit&)> game_sequence;
+  // The environment's BBSDEV_DRP, read once by main: the file to read when no FILE is named.
+  std::optional<std::string> bbsdev_drp = std::nullopt;
 };
 
 // Status 0 for --help, --version and a visit that ended in order, 1 for a visit that ended in the

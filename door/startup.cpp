@@ -128,8 +128,10 @@ void Visit::TakeDoorInfo(const DoorInfo& info) {
                                            : "Please wait while " + info.board_software + " loads!";
   }
   CallerName = info.CallerName;
+  CallerIdentity = info.caller_key;
   MinutesLeft = info.MinutesLeft;
   GraphicsMode = info.GraphicsMode;
+  SmallScreen = info.small_screen;
   if (info.LocalMode) {
     LocalMode = true;
     SpeedText = "Local";

@@ -6,7 +6,14 @@ namespace dustmarrow {
 
 void TitleScreen(Visit& v) {
   v.ClearScreen();
-  v.BlankLines(2);
+  // The warning takes the first of the two empty lines, so the title stays where it always is.
+  if (v.SmallScreen) {
+    v.Send("Small screen, partner: town wants 80x24", 12);
+    v.SendLine();
+    v.BlankLines(1);
+  } else {
+    v.BlankLines(2);
+  }
   v.Send("                               " + v.ProductName + " ", 14);
   v.SendLine();
   v.BlankLines(17);

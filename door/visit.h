@@ -64,6 +64,9 @@ class Visit {
   std::string VersionText = "v1.0a";
   bool LocalMode = false;  // nothing goes to the caller's line
   std::string CallerName;
+  // The board's own key for the caller (DoorInfo::caller_key); empty when the board gave none,
+  // and then the player file's names alone tell callers apart, as they always have.
+  std::string CallerIdentity;
   std::string SpeedText;
   std::string BbsName;
   // What the line that sends the caller back says after the board's name.
@@ -79,6 +82,8 @@ class Visit {
   std::vector<std::string> DropLines;
   std::string LocalErase;
   std::string RemoteErase;
+  // The board says the caller's screen is smaller than the game's: the title warns him.
+  bool SmallScreen = false;
   double VisitStart = 0;
   // No time limit until start-up has fixed it, so a failure during start-up is reported whole.
   double VisitEnd = std::numeric_limits<double>::infinity();

@@ -15,10 +15,9 @@
 
 #include "common/cp437.h"
 #include "fuzz/require.h"
-#include "tests/support/utf8_encode.h"
 
+using dustmarrow::AppendUtf8;
 using dustmarrow::fuzzing::Require;
-using dustmarrow::testing::AppendUtf8;
 
 namespace {
 

@@ -5,15 +5,16 @@
 #include "common/numbers.h"
 #include "common/player.h"
 #include "common/random.h"
+#include "door/settlement.h"
 
 namespace dustmarrow {
 namespace {
 
 constexpr int kHighestPrice = 10000;
 
-// Asks for the target until the order is placed (true) or the caller names no record (false).
-// The price is never asked again in here.
-bool PlaceOrder(Visit& v) {
+// Asks for the target until the order is placed and `offer` paid (true) or the caller names no
+// record (false). The price is never asked again in here.
+bool PlaceOrder(Visit& v, double offer) {
   for (;;) {
     v.BlankLines(2);
     v.Send(" We Accept! ", 12);
@@ -33,9 +34,11 @@ bool PlaceOrder(Visit& v) {
     }
     // The target is read, checked and written in one section: a cowboy who is in town (or in a
     // gun fight) would write his record back over the order when his visit or the fight ends.
+    // The payment is stored with the order, in one settlement: neither stands without the other,
+    // whatever becomes of the rest of the visit.
     enum class Order { kPlaced, kNoCowboy, kInTown } order = Order::kPlaced;
     {
-      const Visit::WriteSection section(v);
+      Settlement settlement(v);
       PlayerRecord record = v.Players->ReadPlayer(number);
       if (!IsCowboy(record)) {
         order = Order::kNoCowboy;
@@ -47,7 +50,10 @@ bool PlaceOrder(Visit& v) {
         // digits.
         record.IndiansHired = 1;
         record.LastOn = v.Today();
-        v.Players->WritePlayer(number, record);
+        settlement.Player(number, record);
+        v.CurrentPlayer.Gold -= static_cast<Real>(offer);
+        settlement.Current();
+        settlement.Commit();
         v.Opponent = ToWorking(record);
       }
     }
@@ -101,7 +107,7 @@ void BribeIndians(Visit& v) {
   // turned away without a word or a payment, as a target out of range is.
   if (!TypedWhole16(v.InputText)) return;
 
-  if (PlaceOrder(v)) cowboy.Gold -= static_cast<Real>(offer);
+  PlaceOrder(v, offer);
 }
 
 }  // namespace dustmarrow

@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "common/player.h"
 #include "common/text.h"
+#include "door/settlement.h"
 
 namespace dustmarrow {
 namespace {
@@ -75,9 +76,16 @@ void CommitSuicide(Visit& v) {
   v.Answer(11);
   if (v.Choice() != "Y") return;
 
-  WorkingPlayer& cowboy = v.CurrentPlayer;
-  v.AppendNewsLine(JoinNames(cowboy.CowboyFirst, cowboy.CowboyLast) + " Committed Suicide");
-  MakeFreeSlot(cowboy);
+  // The freed slot is stored at once and the paper told after it, so that the paper never reports
+  // an end that a failing disk kept out of the file; the exit then stores the same slot again.
+  {
+    Settlement settlement(v);
+    WorkingPlayer& cowboy = v.CurrentPlayer;
+    settlement.News(JoinNames(cowboy.CowboyFirst, cowboy.CowboyLast) + " Committed Suicide");
+    MakeFreeSlot(cowboy);
+    settlement.Current();
+    settlement.Commit();
+  }
   v.ExitToBBS();
 }
 

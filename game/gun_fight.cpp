@@ -98,22 +98,19 @@ bool Confirmed(Visit& v, Fight& fight) {
 }  // namespace
 
 std::vector<std::string> CardLines(const std::vector<CardRow>& rows) {
-  const auto fits = [](const CardRow& row) {
-    return row.left.size() + row.right.size() <= kScreenColumns;
+  // Column 25 for every right entry that fits there; one too long for it ends at column 80.
+  const auto column_of = [](const std::string& right) {
+    if (kCardColumn + right.size() <= kScreenColumns) return kCardColumn;
+    return kScreenColumns - std::min(kScreenColumns, right.size());
   };
-  std::size_t column = kCardColumn;
-  for (const CardRow& row : rows) {
-    if (fits(row)) column = std::max(column, row.left.size());
-  }
   std::vector<std::string> lines;
   for (const CardRow& row : rows) {
-    const std::size_t at =
-        std::min(column, kScreenColumns - std::min(kScreenColumns, row.right.size()));
-    if (fits(row)) {
-      lines.push_back(PadRight(row.left, at) + row.right);
+    const std::size_t column = column_of(row.right);
+    if (row.left.size() <= column) {
+      lines.push_back(PadRight(row.left, column) + row.right);
     } else {
       lines.push_back(row.left);
-      lines.push_back(std::string(at, ' ') + row.right);
+      lines.push_back(std::string(column, ' ') + row.right);
     }
   }
   return lines;

@@ -1,18 +1,22 @@
 // The endings of a gun fight: the win, the loss, the break-off between rounds and the flight
 // before the first shot, with the spoils, the records, the opponent's notice and the news.
 //
-// Each ending is settled (the spoils moved, the notice, the news and both records written, in the
-// game's order) before any line of its outcome is shown or the door waits for Enter, and a duel
-// or a deadly counter attack settles before its own wait for Enter. The caller sees the same
-// screens either way, but a hang-up, an idle caller or the time limit on those screens can no
-// longer leave the winner's spoils saved while the beaten opponent keeps his gold and gun, nor
-// let a beaten attacker keep his own.
+// Each ending is settled (the spoils moved, both records and the notice written in one
+// settlement, the news after them) before any line of its outcome is shown or the door waits for
+// Enter, and a duel or a deadly counter attack settles before its own wait for Enter. The caller
+// sees the same screens either way, but a hang-up, an idle caller or the time limit on those
+// screens can no longer leave the winner's spoils saved while the beaten opponent keeps his gold
+// and gun, nor let a beaten attacker keep his own. A file that fails during the settlement leaves
+// both cowboys on disk and in memory as they were before it (door/settlement.h), so the error trap
+// saves neither the spoils nor the loss of one side alone; a news line that fails only goes
+// missing from the paper.
 #include <cmath>
 #include <string>
 
 #include "common/mail.h"
 #include "common/numbers.h"
 #include "common/text.h"
+#include "door/settlement.h"
 #include "game/gun_fight_steps.h"
 
 namespace dustmarrow {
@@ -43,6 +47,7 @@ bool TakeGun(WorkingPlayer& winner, WorkingPlayer& loser) {
 }  // namespace
 
 void SettleWin(Visit& v, Fight& fight) {
+  Settlement settlement(v);
   WorkingPlayer& me = v.CurrentPlayer;
   WorkingPlayer& him = v.Opponent;
   // Only a winner who was not already the quicker one gains a point.
@@ -53,11 +58,12 @@ void SettleWin(Visit& v, Fight& fight) {
   fight.GunTaken = TakeGun(me, him);
   fight.GoldTaken = him.Gold;
   me.Gold = Plus(me.Gold, fight.GoldTaken);
-  SendFightNotice(v, fight, NoticeType::AttackerWon);
-  // The trailing blank has always been part of this news line.
-  v.AppendNewsLine(AttackerName(v) + " Wasted " + OpponentName(v) + " in gunfight! ");
+  SendFightNotice(v, fight, NoticeType::AttackerWon, settlement);
   ResetBeaten(him);
-  StoreFighters(v);
+  StoreFighters(v, settlement);
+  // The trailing blank has always been part of this news line.
+  settlement.News(AttackerName(v) + " Wasted " + OpponentName(v) + " in gunfight! ");
+  settlement.Commit();
 }
 
 void ShowWin(Visit& v, const Fight& fight) {
@@ -102,6 +108,7 @@ void WinFight(Visit& v, Fight& fight) {
 }
 
 void SettleLoss(Visit& v, Fight& fight) {
+  Settlement settlement(v);
   WorkingPlayer& me = v.CurrentPlayer;
   WorkingPlayer& him = v.Opponent;
   TakeGun(him, me);
@@ -110,11 +117,14 @@ void SettleLoss(Visit& v, Fight& fight) {
   him.Strength = Plus(him.Strength, fight.StrengthTaken);
   // Unlike a winning attacker, the winning opponent always gains the point.
   him.Quickness = Plus(him.Quickness, 1);
-  SendFightNotice(v, fight, NoticeType::AttackerLost);
-  // This stores the attacker with his gold still on him; the save at the exit corrects it.
-  StoreFighters(v);
-  v.AppendNewsLine(AttackerName(v) + " Was Wasted By " + OpponentName(v) + " in gunfight!");
+  SendFightNotice(v, fight, NoticeType::AttackerLost, settlement);
+  // The game has always stored the beaten attacker twice, first with his gold still on him and
+  // then, at the exit, as beaten. Stored as beaten at once, the file ends the same, and nothing
+  // that fails in between (the news line, the exit's own save) can leave him his gold.
   ResetBeaten(me);
+  StoreFighters(v, settlement);
+  settlement.News(AttackerName(v) + " Was Wasted By " + OpponentName(v) + " in gunfight!");
+  settlement.Commit();
 }
 
 void ShowLoss(Visit& v) {
@@ -137,8 +147,12 @@ void LoseFight(Visit& v, Fight& fight) {
 }
 
 void BreakOff(Visit& v, Fight& fight) {
-  SendFightNotice(v, fight, NoticeType::AttackerRanOff);
-  StoreFighters(v);
+  {
+    Settlement settlement(v);
+    SendFightNotice(v, fight, NoticeType::AttackerRanOff, settlement);
+    StoreFighters(v, settlement);
+    settlement.Commit();
+  }
   v.PressEnter();
 }
 
@@ -162,8 +176,8 @@ void RunAway(Visit& v, Fight& fight) {
   v.Send(AmountText(fight.StrengthTaken), 10);
   v.Send(" Strength!!!", 12);
   v.SendLine();
-  v.AppendNewsLine(AttackerName(v) + " Ran from " + OpponentName(v) + " And Lost" +
-                   AmountText(fight.StrengthTaken));
+  AppendNewsAfterSettling(v, AttackerName(v) + " Ran from " + OpponentName(v) + " And Lost" +
+                                 AmountText(fight.StrengthTaken));
   // A survivor's loss waits in CurrentPlayer for his next save; nothing else is written.
   me.Strength = Plus(me.Strength, -static_cast<double>(fight.StrengthTaken));
   v.Line();
@@ -182,13 +196,12 @@ void ResetBeaten(WorkingPlayer& cowboy) {
   cowboy.Strength = 8;
 }
 
-void StoreFighters(Visit& v) {
+void StoreFighters(Visit& v, Settlement& settlement) {
   // The attacker holds the opponent's on-line byte from the challenge on, so the copy read then
   // is still his record as it stands: nothing else has written it meanwhile.
-  const Visit::WriteSection section(v);
   // The opponent's own LastOn goes back as it was read: a fight is not a visit of his.
-  v.Players->WritePlayer(v.OpponentRecord, ToRecord(v.Opponent, v.Opponent.LastOn));
-  v.SavePlayer();
+  settlement.Player(v.OpponentRecord, ToRecord(v.Opponent, v.Opponent.LastOn));
+  settlement.Current();
 }
 
 MailRecord FightNotice(Visit& v, const Fight& fight) {
@@ -231,12 +244,9 @@ MailRecord FightNotice(Visit& v, const Fight& fight) {
   return notice;
 }
 
-void SendFightNotice(Visit& v, Fight& fight, NoticeType kind) {
+void SendFightNotice(Visit& v, Fight& fight, NoticeType kind, Settlement& settlement) {
   fight.NoticeKind = kind;
-  const MailRecord notice = FightNotice(v, fight);
-  const Visit::WriteSection section(v);
-  const MailSlot slot = FindMailSlot(*v.Mail);
-  v.Mail->Write(slot.number, EncodeMail(notice));
+  settlement.Letter(FightNotice(v, fight));
 }
 
 }  // namespace dustmarrow

@@ -5,9 +5,10 @@
 // A fight lives in one `Fight` value from the challenge to its ending; the opponent himself is
 // the visit's `Opponent`, read from record `OpponentRecord`. Nothing is written to any file until
 // the fight is decided: a visit that ends before then leaves the opponent's record as it was and
-// the attacker as the exits save him. Once it is decided, both cowboys, the notice and the news
-// are stored before the door waits for the caller again, so that a caller who hangs up on the
-// outcome neither keeps the spoils twice nor escapes a loss.
+// the attacker as the exits save him. Once it is decided, both cowboys and the notice are stored
+// in one settlement (door/settlement.h), and the news after them, before the door waits for the
+// caller again, so that a caller who hangs up on the outcome neither keeps the spoils twice nor
+// escapes a loss, and a file that fails stores neither side of it.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@
 #include "common/numbers.h"
 #include "common/player.h"
 #include "common/random.h"
+#include "door/settlement.h"
 #include "door/visit.h"
 #include "game/pieces.h"
 
@@ -49,10 +51,10 @@ struct Fight {
 void ChooseOpponent(Visit& v, Fight& fight);
 
 // The lines of the stats card, from its rows of the attacker's entry (left) and the opponent's
-// (right). The opponent's entries start in column 25, or just past the widest left entry when
-// one is wider: every row whose two entries fit in 80 columns together is one line, its right
-// entry in that column or further left where the column would push it past 80. A row too wide for
-// that gives the left entry a line of its own and the right entry the next line. Every entry
+// (right). The opponent's entries start in column 25, each row's left entry padded to it, so that
+// the right column stays straight; only what cannot stand so moves: a right entry too long for
+// column 25 ends at column 80 instead, and a left entry that reaches past its right entry's column
+// gets a line of its own, the right entry following on the next line in its column. Every entry
 // begins with a blank, which parts it from the one before.
 struct CardRow {
   std::string left;
@@ -98,10 +100,11 @@ void RunAway(Visit& v, Fight& fight);
 
 // What a beaten cowboy keeps.
 void ResetBeaten(WorkingPlayer& cowboy);
-// The opponent at his record with his own LastOn, then the attacker through SavePlayer.
-void StoreFighters(Visit& v);
+// The opponent at his record with his own LastOn, then the attacker as SavePlayer stores him,
+// both into `settlement`.
+void StoreFighters(Visit& v, Settlement& settlement);
 // The notice of kind `fight.NoticeKind` that the opponent finds in his mail.
 MailRecord FightNotice(Visit& v, const Fight& fight);
-void SendFightNotice(Visit& v, Fight& fight, NoticeType kind);
+void SendFightNotice(Visit& v, Fight& fight, NoticeType kind, Settlement& settlement);
 
 }  // namespace dustmarrow

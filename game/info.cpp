@@ -1,9 +1,11 @@
 #include "game/info.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/numbers.h"
 #include "common/text.h"
@@ -73,26 +75,41 @@ void ShowStats(Visit& v) {
 }
 
 void ListCowboys(Visit& v) {
-  v.ClearScreen();
-  v.Send("#    ", 12);
-  v.Send(" Name ", 9);
-  v.Send("           Quickness ", 15);
-  v.Send("   Power", 11);
-  v.SendLine();
-  v.SendLine();
   const std::int64_t count = v.Players->PlayerCount();
+  struct Row {
+    std::int64_t number;
+    std::string name;
+    std::int32_t quickness;
+    std::int32_t strength;
+  };
+  std::vector<Row> rows;
   for (std::int64_t n = 1; n <= count; ++n) {
     const PlayerRecord record = v.Players->ReadPlayer(n);
     if (!IsCowboy(record)) continue;
-    std::string name =
-        std::string(Trim(record.CowboyFirst)) + " " + std::string(Trim(record.CowboyLast));
-    // A name too long for its column is shown whole, with one blank before the next column; one
-    // that fills it exactly leaves the next column where it stands.
-    name = name.size() <= 19 ? PadRight(name, 19) : name + " ";
-    v.Send(PadRight(PlainNumberText(static_cast<double>(n)), 6), 12);
-    v.Send(name, 11);
-    v.Send(PadRight(PlainNumberText(record.Quickness), 11), 9);
-    v.Send(PlainNumberText(record.Strength), 10);
+    rows.push_back(
+        {n, std::string(Trim(record.CowboyFirst)) + " " + std::string(Trim(record.CowboyLast)),
+         record.Quickness, record.Strength});
+  }
+  // The name column is 19 wide. A longer name widens it for every row, to the longest name and one
+  // blank, so that each name stays whole on its row and the columns after it stay straight; the
+  // heading's Quickness moves with its column. One that fills 19 exactly leaves the next column
+  // where it stands.
+  std::size_t width = 19;
+  for (const Row& row : rows) {
+    if (row.name.size() > 19) width = std::max(width, row.name.size() + 1);
+  }
+  v.ClearScreen();
+  v.Send("#    ", 12);
+  v.Send(" Name ", 9);
+  v.Send(std::string(width - 19, ' ') + "           Quickness ", 15);
+  v.Send("   Power", 11);
+  v.SendLine();
+  v.SendLine();
+  for (const Row& row : rows) {
+    v.Send(PadRight(PlainNumberText(static_cast<double>(row.number)), 6), 12);
+    v.Send(PadRight(row.name, width), 11);
+    v.Send(PadRight(PlainNumberText(row.quickness), 11), 9);
+    v.Send(PlainNumberText(row.strength), 10);
     v.SendLine();
   }
   v.SendLine();

@@ -1,5 +1,10 @@
 #include "game/logon.h"
 
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "common/owners.h"
 #include "common/text.h"
 
 namespace dustmarrow {
@@ -38,8 +43,65 @@ CallerKey SplitWhole(std::string_view caller_name) {
   return {std::string(caller_name.substr(0, blank)), std::string(caller_name.substr(blank + 1))};
 }
 
+// A free slot is nobody's, whatever name the caller gives: a board name of "@ @" reads as one.
 bool SameCaller(const PlayerRecord& record, const CallerKey& key) {
-  return Trim(record.UserFirst) == Trim(key.First) && Trim(record.UserLast) == Trim(key.Last);
+  return !IsFreeSlot(record) && Trim(record.UserFirst) == Trim(key.First) &&
+         Trim(record.UserLast) == Trim(key.Last);
+}
+
+// A board name one of whose halves reads "@" would make a record the game takes for a freed one:
+// hidden from the list and the scores, or written over by the next newcomer.
+bool ReadsAsFreeMark(const CallerKey& key) {
+  return Trim(key.First) == FreeMark || Trim(key.Last) == FreeMark;
+}
+
+// ---- Telling callers apart (owners.dat) ----
+
+// The board's key for the caller as the owners file keeps it: no board's key is that long, and
+// a cut one still tells its caller from every other.
+std::string OwnerKey(const Visit& v) {
+  return v.CallerIdentity.substr(0, kLongestOwnerKey);
+}
+
+// The owners file as it is to be written: entries only for the names of cowboys still in the
+// player file, and for `key`'s name, which is being enrolled or claimed now.
+void WriteOwnersKeeping(Visit& v, CowboyOwners& owners, const CallerKey& key) {
+  const std::int64_t count = v.Players->PlayerCount();
+  std::vector<PlayerRecord> records;
+  for (std::int64_t n = 1; n <= count; ++n) records.push_back(v.Players->ReadPlayer(n));
+  owners.KeepOnly([&](const CowboyOwner& entry) {
+    if (entry.first == Trim(key.First) && entry.last == Trim(key.Last)) return true;
+    for (const PlayerRecord& record : records) {
+      if (SameCaller(record, {entry.first, entry.last})) return true;
+    }
+    return false;
+  });
+  WriteOwners(v.GameFile(kOwnersFile), owners);
+}
+
+// A new cowboy's owner, recorded before his record is written: a keyed caller's key, and for a
+// caller the board gave no key, no entry left over from a cowboy of that name who has gone. The
+// owners file is not created for a caller without a key.
+void RecordOwner(Visit& v, const CallerKey& key) {
+  CowboyOwners owners = ReadOwners(v.GameFile(kOwnersFile));
+  if (!v.CallerIdentity.empty()) {
+    owners.Set(key.First, key.Last, OwnerKey(v));
+  } else if (!owners.Remove(key.First, key.Last)) {
+    return;
+  }
+  WriteOwnersKeeping(v, owners, key);
+}
+
+void RefuseName(Visit& v, std::string_view reason, std::string_view advice) {
+  v.ClearScreen();
+  v.BlankLines(2);
+  v.Send(reason, 15);
+  v.SendLine();
+  v.Send(advice, 15);
+  v.SendLine();
+  v.BlankLines(2);
+  v.PressEnter();
+  v.ExitToBBS();
 }
 
 // "@" in a cowboy name would make the game take the cowboy for a freed record: his letters
@@ -94,6 +156,7 @@ Enrolment WriteAndLoad(Visit& v, std::int64_t planned, const CallerKey& key, std
   }
   const std::int64_t number = ClaimNewRecord(v, planned);
   if (number == 0) return Enrolment::kFull;
+  RecordOwner(v, key);
   PlayerRecord record;
   record.LastOn = v.Today();
   record.UserFirst = key.First;
@@ -134,16 +197,30 @@ bool EnrolWithAlias(Visit& v, std::int64_t number) {
   }
 }
 
-enum class Return { kTaken, kBusy, kGone };
+enum class Return { kTaken, kBusy, kGone, kAnothers };
 
 // A returning caller's cowboy, found again and loaded inside one section with his on-line byte
 // taken. Busy: another visit has him (the same caller on another node, or an attacker in a gun
 // fight with him). Gone: his record stopped being his meanwhile (his other visit ended his game).
+// Another's: the board says the cowboy of this name belongs to another of its users. A cowboy
+// with no owner yet (enrolled before the board gave keys, or through our own door files) becomes
+// the first keyed caller's of his name; a caller without a key finds him by name alone.
 Return TakeReturningCowboy(Visit& v, const CallerKey& key) {
   const Visit::WriteSection section(v);
   const SearchOutcome outcome = FindCaller(*v.Players, key);
   if (outcome.kind != SearchOutcome::Kind::kFound) return Return::kGone;
+  std::optional<CowboyOwners> unclaimed;
+  if (!v.CallerIdentity.empty()) {
+    CowboyOwners owners = ReadOwners(v.GameFile(kOwnersFile));
+    const std::string* owner = owners.KeyOf(key.First, key.Last);
+    if (owner != nullptr && *owner != OwnerKey(v)) return Return::kAnothers;
+    if (owner == nullptr) unclaimed = std::move(owners);
+  }
   if (!v.ClaimCowboy(outcome.number)) return Return::kBusy;
+  if (unclaimed) {
+    unclaimed->Set(key.First, key.Last, OwnerKey(v));
+    WriteOwnersKeeping(v, *unclaimed, key);
+  }
   v.LoadCurrent(v.Players->ReadPlayer(outcome.number), outcome.number);
   return Return::kTaken;
 }
@@ -229,12 +306,6 @@ void LogOn(Visit& v) {
   int seconds_waited = 0;
   for (;;) {
     const std::int64_t count = v.Players->PlayerCount();
-    if (count == 0) {
-      v.ClearScreen();
-      v.Line();
-      if (EnrolCowboy(v, 1, Greeting::kFirstCowboy)) return;
-      continue;
-    }
     const SearchOutcome outcome = FindCaller(*v.Players, key);
     if (outcome.kind == SearchOutcome::Kind::kFound) {
       if (seconds_waited == 0) {
@@ -243,7 +314,22 @@ void LogOn(Visit& v) {
       }
       const Return found = TakeReturningCowboy(v, key);
       if (found == Return::kTaken) return;
+      if (found == Return::kAnothers) {
+        // A new caller to the game, whose board name the cowboy of another already carries.
+        RefuseName(v, " Sorry, another rider in this town already goes by your name ",
+                   " Ask the sysop to sort it out, partner ");
+      }
       if (found == Return::kBusy) WaitForCowboy(v, seconds_waited);
+      continue;
+    }
+    if (ReadsAsFreeMark(key)) {
+      RefuseName(v, " Sorry, no cowboy can ride in this town by that name ",
+                 " Pick another handle on the board, partner ");
+    }
+    if (count == 0) {
+      v.ClearScreen();
+      v.Line();
+      if (EnrolCowboy(v, 1, Greeting::kFirstCowboy)) return;
       continue;
     }
     // Free slots count too: the door never lets the file grow past the limit, and the nightly

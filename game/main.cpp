@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,5 +33,7 @@ int main(int argc, char** argv) {
       },
       dustmarrow::GameSequence,
   };
+  // The board names its BBSDEV.DRP here; read once, so the door program itself stays pure.
+  if (const char* bbsdev_drp = std::getenv("BBSDEV_DRP")) environment.bbsdev_drp = bbsdev_drp;
   return dustmarrow::DoorProgram(arguments, environment);
 }

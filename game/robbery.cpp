@@ -3,6 +3,7 @@
 #include "common/numbers.h"
 #include "common/random.h"
 #include "common/text.h"
+#include "door/settlement.h"
 
 namespace dustmarrow {
 namespace {
@@ -19,12 +20,18 @@ constexpr int kMostLoot = 25000;
   v.SendLine();
   v.Send("              including your gun and everything else!!", 9);
   v.SendLine();
-  v.AppendNewsLine("Got Caught Robbing The Bank!!");
-  WorkingPlayer& cowboy = v.CurrentPlayer;
-  cowboy.Gold = 0;
-  cowboy.Strength = 0;
-  cowboy.GunName = "none";
-  cowboy.GunStrength = 0;
+  // The jail is stored at once and the paper told after it; the exit stores him the same again.
+  {
+    Settlement settlement(v);
+    WorkingPlayer& cowboy = v.CurrentPlayer;
+    cowboy.Gold = 0;
+    cowboy.Strength = 0;
+    cowboy.GunName = "none";
+    cowboy.GunStrength = 0;
+    settlement.Current();
+    settlement.News("Got Caught Robbing The Bank!!");
+    settlement.Commit();
+  }
   v.SendLine();
   v.Send("Press ", 15);
   v.Send("[", 12);
@@ -32,7 +39,7 @@ constexpr int kMostLoot = 25000;
   v.Send("]", 12);
   v.Send(" To Continue.. ", 15);
   v.ReadLine();
-  // ExitToBBS stores the cowboy as the jail left him.
+  // ExitToBBS stores him once more, as the jail left him.
   v.ExitToBBS();
 }
 

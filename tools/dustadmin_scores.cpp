@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "common/board_codes.h"
 #include "common/text.h"
 #include "tools/dustadmin.h"
 #include "tools/dustadmin_files.h"
@@ -15,15 +16,10 @@ namespace {
 constexpr std::size_t kNameWidth = 32;
 constexpr std::size_t kGunWidth = 20;
 
-// A name on its way to every caller's screen: a control byte in it (only damage puts one there)
-// would be obeyed by the caller's terminal, so it shows as a blank.
+// A name on its way to every caller's screen through the board: a control byte in it would be
+// obeyed by the caller's terminal, and a board's own code (@EXEC:...@, |07, %UN) by the board.
 std::string Clean(std::string_view text, std::size_t width) {
-  std::string clean(Trim(text));
-  for (char& c : clean) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = ' ';
-  }
-  return PadCut(clean, width);
+  return PadCut(NeutraliseBoardCodes(Trim(text)), width);
 }
 
 std::string Right(const std::string& text, std::size_t width) {

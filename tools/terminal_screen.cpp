@@ -10,45 +10,15 @@
 namespace dustmarrow {
 namespace {
 
-// The first character of a UTF-8 text; the table's texts are all well formed.
+// The one character of a glyph of the table, which is always well formed.
 char32_t DecodeUtf8(const std::string& text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  int length = 1;
-  char32_t value = lead;
-  if (lead >= 0xf0) {
-    length = 4;
-    value = lead & 0x07;
-  } else if (lead >= 0xe0) {
-    length = 3;
-    value = lead & 0x0f;
-  } else if (lead >= 0xc0) {
-    length = 2;
-    value = lead & 0x1f;
+  Utf8Decoder decoder;
+  for (const char byte : text) {
+    for (const Utf8Decoder::Piece& piece : decoder.Add(static_cast<unsigned char>(byte))) {
+      if (!piece.malformed) return piece.code_point;
+    }
   }
-  for (int i = 1; i < length && i < static_cast<int>(text.size()); ++i) {
-    value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3f);
-  }
-  return value;
-}
-
-std::string EncodeUtf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
-  return out;
+  return 0;
 }
 
 // The code page 437 byte that shows a character; byte 0 shows as a blank and is left out.
@@ -95,7 +65,9 @@ int ColourIndex(const VTermScreen* screen, const VTermColor& colour, int otherwi
 }  // namespace
 
 std::string CellText(const ScreenCell& cell) {
-  return EncodeUtf8(cell.character);
+  std::string text;
+  AppendUtf8(cell.character, text);
+  return text;
 }
 
 void TerminalScreen::Deleter::operator()(VTerm* terminal) const {

@@ -85,6 +85,34 @@ TEST(Scores, TheCowboysRankedByQuicknessThenPower) {
   EXPECT_EQ(game.Read("scores.asc").find('\x1b'), std::string::npos);
 }
 
+// Names a caller chose, written for a board that expands its own codes in the files it shows:
+// each board's code comes out as look-alike characters that are no code of any board.
+TEST(Scores, ABoardsOwnCodesInANameAreNoCodeInTheBulletins) {
+  GameDir game;
+  game.Write("player.dat", Join<CowboyBytes>({Ranked("@EXEC:RM", "-RF@", 5, 45, "none"),
+                                              Ranked("|07Red", "%UN", 4, 45, "Colt|14"),
+                                              Ranked("\x03"
+                                                     "4Heart",
+                                                     "\x01hKid", 3, 45, "none")}));
+  ASSERT_EQ(game.Run({"scores"}).status, 0);
+  const std::vector<std::string> expected = {
+      "    1.  ªEXEC:RM -RFª                            5     45  none",
+      "    2.  │07Red ÷UN                               4     45  Colt│14",
+      "    3.   4Heart  hKid                            3     45  none",
+  };
+  for (const char* name : {"scores.ans", "scores.asc", "scores.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = game.Read(name);
+    const std::vector<std::string> rows =
+        name == std::string("scores.txt") ? Lines(bytes, "\n") : Picture(bytes);
+    ASSERT_GE(rows.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 5, rows.begin() + 8), expected);
+    for (const char code : {'@', '|', '%', '\x01', '\x03'}) {
+      EXPECT_EQ(bytes.find(code), std::string::npos) << "0x" << std::hex << int(code);
+    }
+  }
+}
+
 TEST(Scores, TheColoursAreThoseOfTheCowboyList) {
   GameDir game;
   game.Write("player.dat", Ranked("Doc", "Holliday", 5, 20, "Derringer").Bytes());

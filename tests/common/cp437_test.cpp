@@ -144,5 +144,28 @@ TEST(Utf8Decoder, ABrokenCharacterIsOneMalformedPieceAndTheByteStartsAfresh) {
   EXPECT_EQ(decoder.Add('y').piece[0], (Utf8Decoder::Piece{false, U'y'}));
 }
 
+// Each length's first and last character, written out byte by byte as the encoding lays them.
+TEST(Cp437, AppendUtf8WritesEachCharacterInItsShortestForm) {
+  const struct {
+    char32_t code_point;
+    std::string bytes;
+  } kCases[] = {
+      {U'\0', std::string(1, '\0')},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0x263A, "\xE2\x98\xBA"},  // the smiley of byte 1
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : kCases) {
+    std::string out = "x";
+    AppendUtf8(c.code_point, out);
+    EXPECT_EQ(out, "x" + c.bytes) << std::hex << static_cast<unsigned>(c.code_point);
+  }
+}
+
 }  // namespace
 }  // namespace dustmarrow

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <functional>
 
 #include "tests/game/town_support.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/scripted_random.h"
 
 namespace dustmarrow {
@@ -12,6 +15,7 @@ namespace {
 
 using testing::ColourMarks;
 using testing::Cowboy;
+using testing::FileFaults;
 using testing::FreeSlot;
 using testing::GameHarness;
 using testing::Occurrences;
@@ -48,6 +52,15 @@ class BribeTest : public ::testing::Test {
     record.replace(90, 2, std::string("\x01\x00", 2));
     return record;
   }
+  // The payer's record n as the payment leaves it: his date and `gold`, every other byte as it was.
+  std::string Paid(std::int64_t n, std::int32_t gold) const {
+    std::string record = Before(n);
+    record.replace(0, 10, "12-21-1989");
+    for (int i = 0; i < 4; ++i) {
+      record[92 + i] = static_cast<char>(static_cast<std::uint32_t>(gold) >> (8 * i) & 0xFF);
+    }
+    return record;
+  }
   Real Gold() const { return h.visit->CurrentPlayer.Gold; }
 
   GameHarness h;
@@ -75,8 +88,8 @@ TEST_F(BribeTest, TheOrderIsWrittenIntoTheTargetsRecordAndTheGoldPaid) {
   Bribe("3000\r2\r");
   EXPECT_EQ(h.Caller(), std::string(kOfferText) + "3000\r\n" + "\r\n" + kAcceptText + "2\r\n");
   EXPECT_EQ(Gold(), 2000);
-  // The payer's own record changes only at his next save.
-  EXPECT_EQ(h.dir.Read("player.dat"), Before(1) + Ordered(2) + Before(3));
+  // The payment is stored with the order: neither stands in the file without the other.
+  EXPECT_EQ(h.dir.Read("player.dat"), Paid(1, 2000) + Ordered(2) + Before(3));
   EXPECT_EQ(h.visit->Opponent.IndiansHired, 1);
 }
 
@@ -137,7 +150,7 @@ TEST_F(BribeTest, OwnNumberAndFreeRecordAskAgainWithoutAskingForGoldAgain) {
                             "\r\n" +
                             kAcceptText + "2\r\n");
   EXPECT_EQ(Gold(), 4900);
-  EXPECT_EQ(h.dir.Read("player.dat"), Before(1) + Ordered(2) + Before(3));
+  EXPECT_EQ(h.dir.Read("player.dat"), Paid(1, 4900) + Ordered(2) + Before(3));
 }
 
 TEST_F(BribeTest, TwoBribesOnTheSameTargetCostBothOffersAndGiveOneOrder) {
@@ -148,7 +161,7 @@ TEST_F(BribeTest, TwoBribesOnTheSameTargetCostBothOffersAndGiveOneOrder) {
   Bribe("1500\r2\r");
   EXPECT_EQ(random.Used(), 2u);
   EXPECT_EQ(Gold(), 2500);
-  EXPECT_EQ(h.dir.Read("player.dat"), Before(1) + Ordered(2) + Before(3));
+  EXPECT_EQ(h.dir.Read("player.dat"), Paid(1, 2500) + Ordered(2) + Before(3));
 }
 
 TEST_F(BribeTest, ThePriceIsDrawnOnceTheOfferIsTyped) {
@@ -183,7 +196,7 @@ TEST_F(BribeTest, TheRecordGoesBackByteForByte) {
   ASSERT_TRUE(StartRemote(h, 1));
   Price(0);
   Bribe("50\r2\r");
-  EXPECT_EQ(h.dir.Read("player.dat"), Before(1) + Ordered(2));
+  EXPECT_EQ(h.dir.Read("player.dat"), Paid(1, 50) + Ordered(2));
   EXPECT_EQ(Gold(), 50);
 }
 
@@ -243,6 +256,38 @@ TEST(BribeIndians, OffersThatAreRefused) {
     } else {
       EXPECT_EQ(o.h.Caller(), answered);
     }
+  }
+}
+
+TEST_F(BribeTest, AWriteThatFailsPlacesNoOrderAndTakesNoGold) {
+  struct Case {
+    const char* what;
+    std::vector<CallOutcome> script;  // the writes of player.dat: the order, the payment, then on
+  } const kCases[] = {
+      {"the order", {FileFaults::Fail(ENOSPC)}},
+      {"the payment after the order", {FileFaults::Pass(), FileFaults::Fail(ENOSPC)}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    GameHarness fresh;
+    ScriptedRandom prices;
+    PlayerRecord payer = Cowboy("John", "Smith");
+    payer.Gold = 5000;
+    fresh.AddPlayers({payer, Cowboy("Mary", "Ann Smith", "Calamity", "Jane")});
+    const std::string at_start = fresh.dir.Read("player.dat");
+    fresh.platform.random = &prices;
+    ASSERT_TRUE(StartRemote(fresh, 1));
+    prices.AddWhole(2500, 10001);
+    FileFaults faults;
+    faults.On(FileCall::kWrite, kPlayerFile, c.script);
+    fresh.Type("3000\r2\r");
+    EXPECT_FALSE(fresh.Play([](Visit& v) { BribeIndians(v); }));
+    EXPECT_EQ(fresh.status, 1);
+    // The target as he was; the payer, stored by the error trap, with every coin he had.
+    EXPECT_EQ(fresh.dir.Read("player.dat").substr(kPlayerRecordLength),
+              at_start.substr(kPlayerRecordLength));
+    EXPECT_EQ(fresh.Players()[0].Gold, 5000);
+    EXPECT_EQ(fresh.Players()[1].IndiansHired, 0);
   }
 }
 

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "tests/game/town_support.h"
+#include "tests/support/file_faults.h"
 
 namespace dustmarrow {
 namespace {
 
 using testing::ColourMarks;
 using testing::Cowboy;
+using testing::FileFaults;
 using testing::GameHarness;
 using testing::StartRemote;
 
@@ -174,6 +178,42 @@ TEST(CommitSuicide, ConfirmedTheRecordBecomesAFreeSlotAndTheVisitEnds) {
     EXPECT_EQ(file, EncodePlayer(Cowboy("John", "Smith")) + EncodePlayer(freed));
     EXPECT_EQ(file.substr(142 + 90, 2), std::string("\x01\x00", 2));
     EXPECT_TRUE(IsFreeSlot(h.Players()[1]));
+  }
+}
+
+TEST(CommitSuicide, TheFreedSlotIsStoredBeforeThePaperTellsOfIt) {
+  struct Case {
+    const char* what;
+    const char* file;
+    bool freed;  // the slot is free in the file afterwards
+    int status;
+    const char* news;
+    const char* log;  // the first line of dustm.err
+  } const kCases[] = {
+      // The error trap stores him as he was before he chose to end it: alive, gold and all.
+      {"the freed record", "player.dat", false, 1, "",
+       "Dustmarrow ERROR 61 at line 0 on 12-21-1989 at 16:34:05"},
+      {"the news line", "news.txt", true, 0, "",
+       "Dustmarrow news line skipped on 12-21-1989 at 16:34:05"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    GameHarness h;
+    h.AddPlayers({Cowboy("John", "Smith")});
+    ASSERT_TRUE(StartRemote(h, 1));
+    h.visit->CurrentPlayer.Gold = 250;
+    FileFaults faults;
+    faults.On(FileCall::kWrite, c.file, {FileFaults::Fail(ENOSPC)});
+    h.Type("y\r");
+    EXPECT_FALSE(h.Play([](Visit& v) { CommitSuicide(v); }));
+    EXPECT_EQ(h.status, c.status);
+    EXPECT_EQ(IsFreeSlot(h.Players()[0]), c.freed);
+    if (!c.freed) {
+      EXPECT_EQ(h.Players()[0].Gold, 250);
+    }
+    EXPECT_EQ(h.dir.Read("news.txt"), c.news);
+    const std::string log = h.dir.Read("dustm.err");
+    EXPECT_EQ(log.substr(0, log.find("\r\n")), c.log);
   }
 }
 

@@ -162,7 +162,7 @@ TEST_F(ChallengeTest, TheStatsCardShowsBothCowboysSideBySide) {
   ExpectNothingWritten();
 }
 
-TEST(StatsCard, BothCowboysShareARowWhereverTheyFitIn80Columns) {
+TEST(StatsCard, TheOpponentsColumnStaysStraightAndOnlyWhatCannotStandThereMoves) {
   const std::string gold = " Gold........: 100";
   const std::string name = " Name........: ";
   const std::string pad(25, ' ');
@@ -175,10 +175,12 @@ TEST(StatsCard, BothCowboysShareARowWhereverTheyFitIn80Columns) {
        {{gold, " Gold........: 80"}, {name + "Abc Defghi", " Gold........: 80"}},  // 25 wide
        {" Gold........: 100        Gold........: 80",
         " Name........: Abc Defghi Gold........: 80"}},
-      {"a wider left entry moves the whole column",
-       {{gold, " Gold........: 80"}, {name + "Abc Defghij", " Gold........: 80"}},
-       {" Gold........: 100         Gold........: 80",
-        " Name........: Abc Defghij Gold........: 80"}},
+      {"a wider left entry takes a line of its own, the other rows keep column 25",
+       {{gold, " Gold........: 80"},
+        {name + "Abc Defghij", " Gold........: 80"},
+        {" Quickness...: 2", " Quickness...: 3"}},
+       {" Gold........: 100        Gold........: 80", name + "Abc Defghij",
+        pad + " Gold........: 80", PadRight(" Quickness...: 2", 25) + " Quickness...: 3"}},
       {"a right entry that the column would push past 80 starts further left",
        {{gold, name + std::string(45, 'R')}, {" Quickness...: 2", " Quickness...: 3"}},
        {PadRight(gold, 20) + name + std::string(45, 'R'),
@@ -193,8 +195,9 @@ TEST(StatsCard, BothCowboysShareARowWhereverTheyFitIn80Columns) {
   }
 }
 
-// Every name and gun the player file can hold: both on one line exactly when they fit in 80
-// columns, no line wider, and each entry whole.
+// Every name and gun the player file can hold: each entry whole, no line past column 80, every
+// right entry that fits in column 25 there, and a row on one line exactly when its left entry
+// ends before its right one begins.
 TEST(StatsCard, NoLineOfAnyNameOrGunPassesColumn80) {
   const std::string name = " Name........: ";
   const std::string gun = " Gun.........: ";
@@ -211,14 +214,14 @@ TEST(StatsCard, NoLineOfAnyNameOrGunPassesColumn80) {
         for (const CardRow& row : rows) {
           SCOPED_TRACE(row.left + "|" + row.right);
           ASSERT_LT(next, lines.size());
-          if (row.left.size() + row.right.size() <= 80) {
-            EXPECT_EQ(lines[next].substr(0, row.left.size()), row.left);
-            EXPECT_EQ(lines[next].substr(lines[next].size() - row.right.size()), row.right);
+          const std::size_t column = 25 + row.right.size() <= 80 ? 25 : 80 - row.right.size();
+          if (row.left.size() <= column) {
+            EXPECT_EQ(lines[next], PadRight(row.left, column) + row.right);
             ++next;
           } else {
             ASSERT_LT(next + 1, lines.size());
             EXPECT_EQ(lines[next], row.left);
-            EXPECT_EQ(TrimLeft(lines[next + 1]), TrimLeft(row.right));
+            EXPECT_EQ(lines[next + 1], std::string(column, ' ') + row.right);
             next += 2;
           }
         }
@@ -229,7 +232,7 @@ TEST(StatsCard, NoLineOfAnyNameOrGunPassesColumn80) {
   }
 }
 
-TEST_F(ChallengeTest, LongNamesAndGunsMoveTheOpponentsColumnAndKeepTheRowsWhole) {
+TEST_F(ChallengeTest, LongNamesAndGunsTakeALineOfTheirOwnAndTheOpponentsColumnStaysStraight) {
   attacker.CowboyFirst = "Bartholomew";
   attacker.CowboyLast = "Fitzgerald-Montgomery";
   attacker.GunName = "Buntline Special Long Barrel";
@@ -238,25 +241,20 @@ TEST_F(ChallengeTest, LongNamesAndGunsMoveTheOpponentsColumnAndKeepTheRowsWhole)
   const std::string text = h.Caller();
   const std::size_t card = text.find(std::string(78, '-') + "\r\n");
   ASSERT_NE(card, std::string::npos);
-  const std::string column(48 - 18, ' ');  // past the widest left entry, the 48 of the name
-  EXPECT_EQ(text.substr(card + 80),
-            " Name........: Bartholomew Fitzgerald-Montgomery Name........: Calamity Jane\r\n"
-            " Gold........: 100" +
-                column +
-                " Gold........: 80\r\n"
-                " Quickness...: 2  " +
-                column +
-                " Quickness...: 2\r\n"
-                " Gun.........: Buntline Special Long Barrel      Gun.........: Winchester\r\n"
-                " Strength....: 45 " +
-                column +
-                " Strength....: 20\r\n"
-                " Gun Strength: 3  " +
-                column +
-                " Gun Strength: Unknown!\r\n"
-                " \r\n"
-                " \r\n"
-                "                      Attack This Cowboy [y/n]: n\r\n");
+  const std::string column(25, ' ');
+  EXPECT_EQ(text.substr(card + 80), " Name........: Bartholomew Fitzgerald-Montgomery\r\n" +
+                                        column +
+                                        " Name........: Calamity Jane\r\n"
+                                        " Gold........: 100        Gold........: 80\r\n"
+                                        " Quickness...: 2          Quickness...: 2\r\n"
+                                        " Gun.........: Buntline Special Long Barrel\r\n" +
+                                        column +
+                                        " Gun.........: Winchester\r\n"
+                                        " Strength....: 45         Strength....: 20\r\n"
+                                        " Gun Strength: 3          Gun Strength: Unknown!\r\n"
+                                        " \r\n"
+                                        " \r\n"
+                                        "                      Attack This Cowboy [y/n]: n\r\n");
 }
 
 TEST_F(ChallengeTest, OnlyAnAnswerEndingInNAbandonsTheAttack) {

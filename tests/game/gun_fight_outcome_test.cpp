@@ -233,9 +233,10 @@ TEST_F(GunFightTest, ADrawnFightToALoss) {
   // She takes his gold, the stronger gun, half his strength at the start and a quickness point.
   EXPECT_EQ(StoredBytes(2), RecordBytes("12-01-1989", "Mary", "Ann", "Calamity", "Jane", 0, 180, 4,
                                         "Colt", 40 + 6, 5, 70));
-  // He is first stored with his gold still on him, then once more as the beaten cowboy.
-  EXPECT_EQ(while_shown, RecordBytes("12-21-1989", "John", "Smith", "Wild", "Bill", 0, 100, 1,
-                                     "none", -4, 0, 50));
+  // He is stored as the beaten cowboy before he reads of it, never with his gold still on him
+  // beside her spoils; the exit stores him the same once more.
+  EXPECT_EQ(while_shown,
+            RecordBytes("12-21-1989", "John", "Smith", "Wild", "Bill", 0, 15, 1, "none", 8, 0, 50));
   EXPECT_EQ(StoredBytes(1),
             RecordBytes("12-21-1989", "John", "Smith", "Wild", "Bill", 0, 15, 1, "none", 8, 0, 50));
   EXPECT_EQ(h.dir.Read(kMailFile), NoticeBytes(LostNotice("100", "6")));

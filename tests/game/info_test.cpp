@@ -30,17 +30,17 @@ TEST(ListCowboys, FreeSlotsLeaveGapsInTheNumbers) {
   ASSERT_TRUE(h.Play([](Visit& v) { ListCowboys(v); }));
   EXPECT_EQ(ColourMarks(h.Caller()),
             "<clear><14>\x0c\r\n"
-            "<12>#    <9> Name <15>           Quickness <11>   Power\r\n"
+            "<12>#    <9> Name <15>               Quickness <11>   Power\r\n"
             "\r\n"
-            "<12>1     <11>John Smith         <9>1          <10>45\r\n"
-            "<12>3     <11>Calamity Jane      <9>12         <10>-3\r\n"
+            "<12>1     <11>John Smith             <9>1          <10>45\r\n"
+            "<12>3     <11>Calamity Jane          <9>12         <10>-3\r\n"
             "<12>4     <11>Bartholomew Fitzgerald <9>1          <10>45\r\n"
             "\r\n"
             "<15>Press <12>[ENTER]<15> to continue...\r\n");
 }
 
 // The name column is 19 wide: a name that fills it exactly is followed straight by the next
-// column, in its place; only a longer one pushes it along, by one blank.
+// column, in its place; only a longer one widens it, by one blank past the name.
 TEST(ListCowboys, ANameThatFillsItsColumnKeepsTheNextColumnInPlace) {
   const struct {
     std::string first;
@@ -58,6 +58,31 @@ TEST(ListCowboys, ANameThatFillsItsColumnKeepsTheNextColumnInPlace) {
     h.Type("\r");
     ASSERT_TRUE(h.Play([](Visit& v) { ListCowboys(v); }));
     EXPECT_NE(h.Caller().find("\r\n1     " + c.shown + "\r\n"), std::string::npos) << c.shown;
+  }
+}
+
+// The longest names the file holds (25 and 25 letters): every row whole on one row of the
+// screen, the columns after the names straight, and a list without long names as it always was.
+TEST(ListCowboys, LongNamesWidenTheColumnForEveryRowAndNoRowWraps) {
+  GameHarness h;
+  PlayerRecord longest = Cowboy("Bart", "Fitz", std::string(25, 'F'), std::string(25, 'L'));
+  longest.Strength = -1234567;
+  longest.Quickness = 1234567;
+  h.AddPlayers({Cowboy("John", "Smith"), longest, Cowboy("Mary", "Ann", "Calamity", "Jane")});
+  ASSERT_TRUE(StartRemote(h, 1));
+  h.Type("\r");
+  ASSERT_TRUE(h.Play([](Visit& v) { ListCowboys(v); }));
+  const std::string wide(52 - 19, ' ');
+  EXPECT_EQ(h.Caller(), kClear + "#     Name " + wide + "           Quickness    Power\r\n\r\n" +
+                            "1     " + PadRight("John Smith", 52) + "1          45\r\n" + "2     " +
+                            std::string(25, 'F') + " " + std::string(25, 'L') + " " +
+                            "1234567    -1234567\r\n" + "3     " + PadRight("Calamity Jane", 52) +
+                            "1          45\r\n"
+                            "\r\n" +
+                            kPressEnter + "\r\n");
+  for (std::size_t start = 0, end; (end = h.Caller().find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    EXPECT_LE(end - start, 80u) << h.Caller().substr(start, end - start);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/owners.h"
+#include "common/text.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/screen_texts.h"
 
@@ -309,6 +311,180 @@ TEST_F(LogOnTest, AVisitThatEndsDuringTheQuestionsWritesNothing) {
   EXPECT_NE(h.Caller().find("No input in 5 minutes!"), std::string::npos);
   EXPECT_EQ(PlayerBytes(), "");
   EXPECT_EQ(h.visit->CurrentRecord, 0);
+}
+
+// ---- Telling board users apart by the key the board gives ----
+
+// A visit of a caller whose drop file named him `key` beyond his name ("" for none).
+class KeyedLogOnTest : public LogOnTest {
+ protected:
+  bool StartKeyed(const std::string& caller, const std::string& key) {
+    if (!Start(caller)) return false;
+    h.visit->CallerIdentity = key;
+    return true;
+  }
+  std::string Owners() const { return h.dir.Read(kOwnersFile); }
+  std::string OwnersOf(const std::string& entries) const {
+    return "# Dustmarrow: who rides which cowboy\n" + entries;
+  }
+};
+
+const std::string kNameTaken = kClear + "\r\n" + kClear +
+                               "\r\n\r\n"
+                               " Sorry, another rider in this town already goes by your name \r\n"
+                               " Ask the sysop to sort it out, partner \r\n"
+                               "\r\n\r\n" +
+                               kPressEnter;
+
+// Board names that agree in the 15 letters of each half the player file keeps: the second board
+// user is a new caller to the game, and his enrolment is refused; the first keeps his cowboy,
+// whatever blanks his board puts in his name.
+TEST_F(KeyedLogOnTest, AnotherBoardUserOfTheSameStoredNameIsRefusedPolitely) {
+  const struct {
+    const char* owner;
+    const char* other;
+    const char* owner_again;
+    const char* entry;
+  } kCases[] = {
+      {"Christopherson-Smythe Junior", "Christopherson-Smith Junior",
+       "Christopherson-Smythe  Junior", "Christopherson-\tJunior\t17\n"},
+      {"The Dark Avenger Returns", "The Dark Avenger Rex", "The Dark Avenger Returns  ",
+       "The\tDark Avenger Re\t17\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.owner);
+    h.dir.Remove(kPlayerFile);
+    h.dir.Remove(kOwnersFile);
+    ASSERT_TRUE(StartKeyed(c.owner, "17"));
+    ASSERT_TRUE(LogOnTyping("n\r"));
+    EXPECT_EQ(Owners(), OwnersOf(c.entry));
+    const std::string enrolled = PlayerBytes();
+
+    ASSERT_TRUE(StartKeyed(c.other, "23"));
+    EXPECT_FALSE(LogOnTyping("\r"));
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.Caller().substr(0, kNameTaken.size()), kNameTaken);
+    EXPECT_EQ(h.visit->CurrentRecord, 0);
+    EXPECT_EQ(PlayerBytes(), enrolled) << "nothing saved for the refused caller";
+    EXPECT_EQ(Owners(), OwnersOf(c.entry));
+
+    ASSERT_TRUE(StartKeyed(c.owner_again, "17"));
+    ASSERT_TRUE(LogOnTyping(""));
+    EXPECT_EQ(h.Caller(), kClear + "\r\n");
+    EXPECT_EQ(h.visit->CurrentRecord, 1);
+  }
+}
+
+// A cowboy enrolled before the board gave keys, or through our own door files, has no owner: the
+// first keyed caller of his name takes him, and from then on he is that caller's. A caller with no
+// key still finds every cowboy by name alone, as the game always has.
+TEST_F(KeyedLogOnTest, ACowboyWithoutAnOwnerIsTakenByTheFirstKeyedCallerOfHisName) {
+  h.AddPlayers({Cowboy("Jim", "Smith"), Cowboy("John", "Smith", "Wild", "Bill")});
+  const std::string before = PlayerBytes();
+  ASSERT_TRUE(StartKeyed("John Smith", "5"));
+  ASSERT_TRUE(LogOnTyping(""));
+  EXPECT_EQ(h.visit->CurrentRecord, 2);
+  EXPECT_EQ(Owners(), OwnersOf("John\tSmith\t5\n"));
+  EXPECT_EQ(PlayerBytes(), before);
+
+  ASSERT_TRUE(StartKeyed("John Smith", "6"));
+  EXPECT_FALSE(LogOnTyping("\r"));
+  EXPECT_EQ(h.Caller().substr(0, kNameTaken.size()), kNameTaken);
+
+  ASSERT_TRUE(StartKeyed("John Smith", ""));
+  ASSERT_TRUE(LogOnTyping(""));
+  EXPECT_EQ(h.Caller(), kClear + "\r\n");
+  EXPECT_EQ(h.visit->CurrentRecord, 2);
+  EXPECT_EQ(Owners(), OwnersOf("John\tSmith\t5\n"));
+}
+
+// A key longer than any board's is kept cut, and still tells its caller apart the next time.
+TEST_F(KeyedLogOnTest, AnOverLongKeyIsKeptCutAndStillKnowsItsCaller) {
+  const std::string key(kLongestOwnerKey * 3, 'k');
+  ASSERT_TRUE(StartKeyed("John Smith", key));
+  ASSERT_TRUE(LogOnTyping("n\r"));
+  EXPECT_EQ(Owners(), OwnersOf("John\tSmith\t" + key.substr(0, kLongestOwnerKey) + "\n"));
+  ASSERT_TRUE(StartKeyed("John Smith", key));
+  ASSERT_TRUE(LogOnTyping(""));
+  EXPECT_EQ(h.visit->CurrentRecord, 1);
+  ASSERT_TRUE(StartKeyed("John Smith", "j" + key));
+  EXPECT_FALSE(LogOnTyping("\r"));
+  EXPECT_EQ(h.Caller().substr(0, kNameTaken.size()), kNameTaken);
+}
+
+// A cowboy who has left takes his key with him: the next cowboy of that name is whoever enrols
+// him, and the nightly packing, which renumbers the cowboys, leaves each with his own caller.
+TEST_F(KeyedLogOnTest, TheKeyOfACowboyWhoHasLeftBarsNobody) {
+  const struct {
+    const char* how;
+    std::vector<PlayerRecord> after;  // the player file once he has gone
+    std::int64_t new_record;
+  } kCases[] = {
+      {"his suicide freed his slot", {FreeSlot(), Cowboy("Mary", "Ann")}, 1},
+      {"the night packed him away", {Cowboy("Mary", "Ann")}, 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.how);
+    h.dir.Remove(kPlayerFile);
+    h.dir.Write(kOwnersFile, OwnersOf("John\tSmith\t5\nMary\tAnn\t8\n"));
+    h.AddPlayers(c.after);
+    ASSERT_TRUE(StartKeyed("John Smith", "6"));
+    ASSERT_TRUE(LogOnTyping("n\r"));
+    EXPECT_EQ(h.visit->CurrentRecord, c.new_record);
+    EXPECT_EQ(Owners(), OwnersOf("John\tSmith\t6\nMary\tAnn\t8\n"));
+
+    // Mary, renumbered or not, is still hers alone.
+    ASSERT_TRUE(StartKeyed("Mary Ann", "5"));
+    EXPECT_FALSE(LogOnTyping("\r"));
+    EXPECT_EQ(h.Caller().substr(0, kNameTaken.size()), kNameTaken);
+    ASSERT_TRUE(StartKeyed("Mary Ann", "8"));
+    ASSERT_TRUE(LogOnTyping(""));
+    EXPECT_EQ(Trim(h.visit->CurrentPlayer.UserFirst), "Mary");
+  }
+}
+
+// Entries of cowboys no longer in the file go whenever it is written; a caller without a key
+// never creates the file, and enrolling him drops an entry of his name left from before.
+TEST_F(KeyedLogOnTest, TheFileKeepsOnlyTheCowboysInTownAndNeedsNoKeylessCaller) {
+  ASSERT_TRUE(StartKeyed("John Smith", ""));
+  ASSERT_TRUE(LogOnTyping("n\r"));
+  EXPECT_FALSE(h.dir.Exists(kOwnersFile));
+
+  h.dir.Remove(kPlayerFile);
+  h.dir.Write(kOwnersFile, OwnersOf("Gone\tAway\t3\nJohn\tSmith\t5\n"));
+  ASSERT_TRUE(StartKeyed("John Smith", ""));
+  ASSERT_TRUE(LogOnTyping("n\r"));
+  EXPECT_EQ(Owners(), OwnersOf(""));
+
+  h.dir.Write(kOwnersFile, OwnersOf("Gone\tAway\t3\n"));
+  ASSERT_TRUE(StartKeyed("Mary Ann", "9"));
+  ASSERT_TRUE(LogOnTyping("n\r"));
+  EXPECT_EQ(Owners(), OwnersOf("Mary\tAnn\t9\n"));
+}
+
+// "@" in a half of the board name would make the new record one the game takes for freed
+// (hidden from the list and the scores, or written over by the next newcomer), and "@ @" would
+// find any free slot as his own: such a name never enrols, whatever the file holds.
+TEST_F(LogOnTest, ABoardNameThatReadsAsTheFreeMarkIsRefused) {
+  const std::string refusal = kClear +
+                              "\r\n\r\n"
+                              " Sorry, no cowboy can ride in this town by that name \r\n"
+                              " Pick another handle on the board, partner \r\n"
+                              "\r\n\r\n" +
+                              kPressEnter;
+  for (const bool free_slot : {false, true}) {
+    for (const char* name : {"@", "@ @", "Smith @", "@ Smith", " @  "}) {
+      SCOPED_TRACE(std::string(name) + (free_slot ? " beside a free slot" : " in an empty file"));
+      h.dir.Remove(kPlayerFile);
+      if (free_slot) h.AddPlayers({Cowboy("John", "Smith"), FreeSlot()});
+      const std::string before = PlayerBytes();
+      ASSERT_TRUE(Start(name));
+      EXPECT_FALSE(LogOnTyping("n\r"));
+      EXPECT_EQ(h.Caller().substr(0, refusal.size()), refusal);
+      EXPECT_EQ(PlayerBytes(), before);
+      EXPECT_EQ(h.visit->CurrentRecord, 0);
+    }
+  }
 }
 
 class FullFileTest : public LogOnTest {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "common/text.h"
 #include "tests/game/town_support.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/scripted_random.h"
 
 namespace dustmarrow {
@@ -11,6 +14,7 @@ namespace {
 
 using testing::ColourMarks;
 using testing::Cowboy;
+using testing::FileFaults;
 using testing::GameHarness;
 using testing::ScriptedRandom;
 using testing::StartRemote;
@@ -157,6 +161,37 @@ TEST(RobBank, TheSheriffsDrawDecidesAndIsMadeBeforeTheLoot) {
       EXPECT_NE(fresh.Caller().find("   You Stole " + std::to_string(c.loot) + " gold!!\r\n"),
                 std::string::npos);
     }
+  }
+}
+
+TEST(RobBank, TheJailIsStoredBeforeThePaperTellsOfIt) {
+  struct Case {
+    const char* what;
+    const char* file;
+    bool jailed;  // the file holds him as the jail left him
+    int status;
+  } const kCases[] = {
+      {"the jailed record", "player.dat", false, 1},
+      {"the news line", "news.txt", true, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    GameHarness h;
+    ScriptedRandom random;
+    h.AddPlayers({Robber()});
+    h.platform.random = &random;
+    ASSERT_TRUE(StartRemote(h, 1));
+    random.AddWhole(0, 51);
+    random.AddWhole(100, 25001);
+    FileFaults faults;
+    faults.On(FileCall::kWrite, c.file, {FileFaults::Fail(ENOSPC)});
+    h.Type("y\r\r");
+    EXPECT_FALSE(h.Play([](Visit& v) { RobBank(v); }));
+    EXPECT_EQ(h.status, c.status);
+    EXPECT_EQ(h.Players()[0].Gold, c.jailed ? 0 : 500);
+    EXPECT_EQ(TrimRight(h.Players()[0].GunName), c.jailed ? "none" : "Colt .45");
+    // Never the paper's word for a jail the file does not hold.
+    EXPECT_EQ(h.dir.Read("news.txt"), "");
   }
 }
 

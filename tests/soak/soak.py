@@ -2,26 +2,30 @@
 """Many callers at once on one game directory, and an account of everything they did.
 
 Run:  python3 tests/soak/soak.py [--nodes 8] [--seconds 60] [--seed 1]
-                                 [--bin build/bin]
+                                 [--night-every 20] [--bin build/bin]
 
 Each node is a thread that plays one built dustmarrow after another on a pseudo-terminal line of
 its own, as a board's node would, for callers of its own: sixteen callers for fifteen places,
 twelve of them cowboys already. A visit banks gold, fights duels with the others (one number
 picked at random, so a cowboy who is in town is picked too), writes letters with a mark of their
-own, and now and then a cowboy takes his own life, freeing his place for a newcomer. Halfway
-through, dustmaint is started with --wait, and visits meet it at the door.
+own, robs the bank, bribes the Indians with all the gold he carries, and now and then a cowboy
+takes his own life, freeing his place. A night runs every --night-every seconds (dustmaint
+--wait, which visits meet at the door): it pays the interest, lets the Indians attack, and packs
+the freed places away, so that newcomers find room again.
 
 Everything a caller sees that changes the game is logged as it is seen. At the end the log is
 replayed on a model of its own and held against the files:
 - every cowboy's gold and bank (each stats card, bank screen and the final player file must show
   what the replay says),
-- every letter (delivered to its addressee once, or still in the mail file) and every notice of a
-  fight (one per fight, delivered or waiting),
+- every letter (delivered to its addressee once, or still in the mail file), every notice of a
+  fight (one per fight, delivered or waiting) and every notice of the Indians (one per order a
+  night carried out),
 - every place in the player file (every cowboy of the replay once, no stranger, no torn record).
-The replay places the nightly run among each cowboy's own visits by the log-on lines left in the
-newspaper, which the run starts afresh.
+A night is logged when it has ended: no visit is in town while it runs, so every visit logged
+before it came before it, and every visit that waited for it at the door is logged after it.
 
-The last line: visits, actions, conflicts refused, lost updates (must be 0). The exit status is
+The lines before the last count the actions by kind and the conflicts; the last line: visits,
+actions, conflicts refused, and the lost updates over the actions (must be 0). The exit status is
 0 when nothing was lost, 1 otherwise.
 """
 import argparse
@@ -92,6 +96,8 @@ class Log:
         self.actions = 0
         self.conflicts = 0
         self.kinds = {}
+        self.done = {}
+        self.nights = 0
         self.problems = []
 
     def add(self, *event):
@@ -101,6 +107,16 @@ class Log:
     def count(self, what, n=1):
         with self.lock:
             setattr(self, what, getattr(self, what) + n)
+
+    def did(self, kind):
+        """One action of `kind` carried through to its end."""
+        with self.lock:
+            self.done[kind] = self.done.get(kind, 0) + 1
+
+    def night(self):
+        with self.lock:
+            self.nights += 1
+            self.events.append(("night",))
 
     def conflict(self, kind):
         with self.lock:
@@ -234,6 +250,7 @@ class Node(threading.Thread):
     def play(self, door, caller, name):
         log = self.soak.log
         log.count("visits")
+        nights_at_start = log.nights
         enrolling = False
         busy_told = closed_told = False
         while True:
@@ -272,27 +289,40 @@ class Node(threading.Thread):
                 return
             elif i == 10:
                 door.send("C")
-        # The log-on first: the replay puts the nightly run before a visit at its log-on, and a
+        # The log-on first: the replay puts a night before a visit logged after it, and a
         # newcomer's enrolment is part of his visit.
+        if closed_told and log.nights == nights_at_start:
+            # He waited for a night that is not logged yet: the replay would put it after him.
+            log.problem(f"{name} met a night the log does not yet hold")
         log.add("logon", name)
         if enrolling:
             log.add("enrol", name)
+        robbed = False
         for _ in range(self.rng.randint(1, 4)):
             log.count("actions")
             roll = self.rng.random()
-            if roll < 0.35:
+            if roll < 0.25:
                 self.bank(door, name)
-            elif roll < 0.70:
+                log.did("bank")
+            elif roll < 0.55:
                 if not self.fight(door, name):
                     door.finish()
                     return
-            elif roll < 0.95:
+            elif roll < 0.75:
                 self.write_letter(door, name)
-            elif roll < 0.97:
+            elif roll < 0.84 and not robbed:
+                robbed = True
+                if not self.rob(door, name):
+                    door.finish()
+                    return
+            elif roll < 0.93:
+                self.bribe(door, name)
+            elif roll < 0.95:
                 door.send("K")
                 door.expect(b"Are you VERY SURE [y/n] ")
                 door.send("Y")
                 log.add("suicide", name)
+                log.did("suicide")
                 door.finish()
                 return
             else:
@@ -301,6 +331,7 @@ class Node(threading.Thread):
                 while door.expect(PRESS_ENTER, b"More [y/n/c] ")[0] == 1:
                     door.send("C")
                 door.send("")
+                log.did("paper")
             door.expect(COMMAND)
         door.send("Q")
         door.expect(b"] ")
@@ -390,6 +421,7 @@ class Node(threading.Thread):
         door.expect(b"-=> ")
         door.send("F")
         i, _ = door.expect(b"Looks like you win", b"Looks Like You Loose")
+        log.did("fight")
         if i == 0:
             log.add("won", name, opponent, my_gold, his_gold)
             door.expect(PRESS_ENTER)
@@ -418,6 +450,7 @@ class Node(threading.Thread):
         if i == 0:
             door.send("Y")
             self.soak.log.add("bought", name, int(gold), GUN_COST)
+            self.soak.log.did("gun bought")
         door.expect(PRESS_ENTER)
         door.send("")
 
@@ -447,6 +480,74 @@ class Node(threading.Thread):
         door.send("Y")
         door.expect(b"Message Sent....")
         self.soak.log.add("sent", name, addressee.strip(), mark)
+        self.soak.log.did("letter")
+
+    def rob(self, door, name):
+        """The bank robbed; false when the sheriff took him and his visit is over."""
+        log = self.soak.log
+        door.send("R")
+        i, _ = door.expect(b"rob it [y/n]? ", b"You Must have a gun", b"once every time in!!")
+        if i != 0:
+            door.expect(PRESS_ENTER)
+            door.send("")
+            return True
+        door.send("Y")
+        i, _ = door.expect(b"   You Stole", b"The sheriff comes in")
+        if i == 1:
+            door.expect(b"To Continue.. ")
+            log.add("jailed", name)
+            log.did("robbery, jailed")
+            door.send("")
+            return False
+        _, loot = door.expect(b" gold!!")
+        log.add("robbed", name, int(loot))
+        log.did("robbery, got away")
+        door.expect(PRESS_ENTER)
+        door.send("")
+        return True
+
+    def bribe(self, door, name):
+        """All the gold he carries offered to the Indians, against a cowboy picked at random."""
+        log = self.soak.log
+        door.send("S")
+        bank, gold = self.bank_screen(door)
+        door.send("")
+        log.add("bank", name, bank, gold, 0)
+        door.expect(COMMAND)
+        door.send("B")
+        door.expect(b"How much gold do you offer? ")
+        # An offer is a 16-bit number; more than that is turned away without a word.
+        offer = min(gold, 32767)
+        door.send(str(offer))
+        i, _ = door.expect(b" We Accept! ", b"We Need more than that!", b"Don't Have That Much")
+        if i != 0:
+            door.expect(PRESS_ENTER)
+            door.send("")
+            log.did("bribe refused")
+            return
+        door.expect(b"For Indians to Attack? ")
+        target = self.pick()
+        door.send(str(target))
+        i, _ = door.expect(COMMAND, b"Not Yourself!!!", b"Doesn't Exist!!", b"in town right now!!")
+        if i != 0:
+            if i == 3:
+                log.conflict("target in town")
+            # Asked again: a number out of range ends the screen without paying.
+            door.expect(b"For Indians to Attack? ")
+            door.send("0")
+            door.expect(COMMAND)
+            log.did("bribe given up")
+        door.at -= len(COMMAND)  # the menu's prompt is the caller's loop's to wait for
+        if i != 0:
+            return
+        # Nobody writes the target's record between the order and this look: he is not in town.
+        with open(os.path.join(self.soak.directory, "player.dat"), "rb") as players:
+            players.seek((target - 1) * PLAYER_LENGTH)
+            record = decode_player(players.read(PLAYER_LENGTH))
+        if record["hired"] != 1:
+            log.problem(f"{name}'s order against record {target} is not in it")
+        log.add("bribe", name, offer, " ".join(record["user"]))
+        log.did("bribe placed")
 
 
 class Soak:
@@ -481,13 +582,25 @@ class Soak:
             if door.process.poll() is None:
                 door.process.kill()
 
-    def night(self, at):
-        time.sleep(max(0.0, at - time.monotonic()))
-        run = subprocess.run([self.maint, "--wait", "60"], cwd=self.directory,
-                             capture_output=True, text=True)
-        self.maint_status = run.returncode
-        if run.returncode != 0:
-            self.log.problem(f"dustmaint ended with {run.returncode}: {run.stderr}")
+    def nights(self, every):
+        """A night every `every` seconds (one halfway through a shorter soak), logged as it ends."""
+        times = []
+        at = self.start + every
+        while at < self.deadline - 0.5:
+            times.append(at)
+            at += every
+        if not times:
+            times = [self.start + (self.deadline - self.start) / 2]
+        for at in times:
+            time.sleep(max(0.0, at - time.monotonic()))
+            run = subprocess.run([self.maint, "--wait", "60"], cwd=self.directory,
+                                 capture_output=True, text=True)
+            if run.returncode != 0:
+                self.maint_status = run.returncode
+                self.log.problem(f"dustmaint ended with {run.returncode}: {run.stderr}")
+                return
+            self.log.night()
+        self.maint_status = 0
 
 
 def replay(soak):
@@ -495,26 +608,7 @@ def replay(soak):
     log = soak.log
     lost = []
     directory = soak.directory
-    news = open(os.path.join(directory, "news.txt"), "rb").read().decode("cp437") \
-        if os.path.exists(os.path.join(directory, "news.txt")) else ""
-    logons = {}
-    for event in log.events:
-        if event[0] == "logon":
-            logons[event[1]] = logons.get(event[1], 0) + 1
-    # The visits of each cowboy that came after the nightly run left their log-on line in the
-    # fresh paper; the run's interest falls before them.
-    after_night = {name: news.count(f" {name} Logged On.... ") for name in logons}
-    night_before = {name: logons[name] - after_night[name] for name in logons}
-
     cowboys = {name: {"gold": g, "bank": b} for name, (g, b) in soak.initial.items()}
-    seen_logons = {}
-
-    def night(name):
-        if soak.maint_status != 0:
-            return
-        cowboy = cowboys.get(name)
-        if cowboy is not None:
-            cowboy["bank"] += cowboy["bank"] * 5 // 100
 
     def check(what, name, field, value):
         cowboy = cowboys.get(name)
@@ -525,18 +619,26 @@ def replay(soak):
 
     letters = {}
     notices = {}
+    orders = set()  # the cowboys the Indians are hired against, until a night attacks them
+    raids = {}      # the Indians' notices: the nights' attacks less those delivered or waiting
     for event in log.events:
-        kind, name = event[0], event[1]
-        if kind == "logon":
-            if seen_logons.get(name, 0) == night_before.get(name, -1):
-                night(name)
-            seen_logons[name] = seen_logons.get(name, 0) + 1
-        elif kind == "enrol":
+        kind = event[0]
+        if kind == "night":
+            for cowboy in cowboys.values():
+                cowboy["bank"] += cowboy["bank"] // 20
+            for name in orders:
+                raids[name] = raids.get(name, 0) + 1
+            orders.clear()
+            continue
+        name = event[1]
+        if kind == "enrol":
             if name in cowboys:
                 lost.append(f"{name} enrolled twice")
             cowboys[name] = {"gold": 100, "bank": 50}
         elif kind == "suicide":
             cowboys.pop(name, None)
+            # His freed record keeps the order; the night's notice goes to the free mark.
+            orders.discard(name)
         elif kind == "bank":
             _, _, bank, gold, change = event
             check("bank screen", name, "bank", bank)
@@ -553,6 +655,19 @@ def replay(soak):
                 cowboys[winner]["gold"] += cowboys[loser]["gold"]
                 cowboys[loser]["gold"] = 15
             notices[opponent] = notices.get(opponent, 0) + 1
+        elif kind == "robbed":
+            if name in cowboys:
+                cowboys[name]["gold"] += event[2]
+        elif kind == "jailed":
+            if name in cowboys:
+                cowboys[name]["gold"] = 0
+        elif kind == "bribe":
+            _, _, offer, target = event
+            if name in cowboys:
+                cowboys[name]["gold"] -= offer
+            if target not in cowboys:
+                lost.append(f"{name} hired the Indians against {target}, who is no cowboy")
+            orders.add(target)
         elif kind == "bought":
             _, _, gold, cost = event
             check("gun shop", name, "gold", gold)
@@ -565,6 +680,8 @@ def replay(soak):
             _, _, sender, first_line = event
             if sender == "Dustmarrow Central":
                 notices[name] = notices.get(name, 0) - 1
+            elif sender == "Chief Indian":
+                raids[name] = raids.get(name, 0) - 1
             elif first_line in letters:
                 letter = letters[first_line]
                 letter["delivered"] += 1
@@ -572,12 +689,6 @@ def replay(soak):
                     lost.append(f"{first_line} for {letter['to']} went to {name}")
             else:
                 lost.append(f"{name} got a letter nobody sent: {first_line!r}")
-    for name in logons:
-        if seen_logons.get(name, 0) == night_before[name] and night_before[name] == logons[name]:
-            night(name)  # the run came after his last visit
-    for name in cowboys:
-        if name not in logons:
-            night(name)  # never on line: the run paid him all the same
 
     players = open(os.path.join(directory, "player.dat"), "rb").read()
     mail = open(os.path.join(directory, "mess.dat"), "rb").read()
@@ -612,6 +723,10 @@ def replay(soak):
         if letter["from"] == ("Dustmarrow", "Central"):
             notices[to] = notices.get(to, 0) - 1
             continue
+        if letter["from"] == ("Chief", "Indian"):
+            if to != "@ @":
+                raids[to] = raids.get(to, 0) - 1
+            continue
         mark = letter["lines"][0].strip()
         if mark not in letters:
             lost.append(f"the mail file holds a letter nobody sent: {mark!r}")
@@ -623,6 +738,9 @@ def replay(soak):
     for name, left in notices.items():
         if left != 0:
             lost.append(f"{name}'s fight notices are {-left:+d} against his fights")
+    for name, left in raids.items():
+        if left != 0:
+            lost.append(f"{name}'s notices of the Indians are {-left:+d} against the attacks")
     return lost
 
 
@@ -631,6 +749,8 @@ def main():
     parser.add_argument("--nodes", type=int, default=8)
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--night-every", type=float, default=20,
+                        help="seconds between two nights (one halfway through a shorter soak)")
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
     parser.add_argument("--bin", default=os.path.join(root, "build", "bin"))
     args = parser.parse_args()
@@ -639,7 +759,7 @@ def main():
         soak = Soak(args, directory)
         nodes = [Node(soak, i, [caller_name(k) for k in range(i, CALLERS, args.nodes)])
                  for i in range(args.nodes)]
-        night = threading.Thread(target=soak.night, args=(soak.start + args.seconds / 2,))
+        night = threading.Thread(target=soak.nights, args=(args.night_every,))
         for node in nodes:
             node.start()
         night.start()
@@ -648,19 +768,21 @@ def main():
             node.join()
         lost = replay(soak)
         log = soak.log
+        done = log.done
+        print(f"actions {log.actions}: " +
+              ", ".join(f"{kind} {n}" for kind, n in sorted(done.items())) +
+              f"; nights {log.nights}")
         kinds = {}
         for event in log.events:
             kinds[event[0]] = kinds.get(event[0], 0) + 1
-        fights = kinds.get("won", 0) + kinds.get("lost", 0)
-        print(f"fights {fights}, letters {kinds.get('sent', 0)}, "
-              f"enrolments {kinds.get('enrol', 0)}, suicides {kinds.get('suicide', 0)}, nightly run {soak.maint_status}")
+        print(f"enrolments {kinds.get('enrol', 0)}, letters delivered {kinds.get('delivered', 0)}")
         print("conflicts: " + ", ".join(f"{kind} {n}" for kind, n in sorted(log.kinds.items())))
-        if fights == 0 or kinds.get("sent", 0) == 0:
+        if done.get("fight", 0) == 0 or done.get("letter", 0) == 0:
             log.problem("the soak was too short to fight and write: it showed nothing")
         for problem in log.problems + lost:
             print(problem)
         print(f"visits {log.visits}, actions {log.actions}, conflicts refused {log.conflicts}, "
-              f"lost updates {len(lost)}")
+              f"lost updates {len(lost)} over {log.actions} actions")
         return 0 if not lost and not log.problems and soak.maint_status == 0 else 1
 
 

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/door_process.h"
@@ -36,6 +37,8 @@ class BoardProcess {
     std::vector<std::string> arguments;
     Hand hand = Hand::kStdio;
     int socket_descriptor = 5;  // where the door finds the inherited socket or serial line
+    // The door's whole environment, when set, instead of the test's own with TERM=xterm.
+    std::optional<std::vector<std::pair<std::string, std::string>>> environment;
   };
 
   explicit BoardProcess(const Options& options) {
@@ -95,7 +98,14 @@ class BoardProcess {
         if (child_end != options.socket_descriptor) ::close(child_end);
       }
       if (::chdir(options.directory.c_str()) != 0) _exit(126);
-      ::setenv("TERM", "xterm", 1);
+      if (options.environment) {
+        ::clearenv();
+        for (const auto& [name, value] : *options.environment) {
+          ::setenv(name.c_str(), value.c_str(), 1);
+        }
+      } else {
+        ::setenv("TERM", "xterm", 1);
+      }
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(program.c_str()));
       for (const std::string& argument : arguments)

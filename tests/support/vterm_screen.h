@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "tests/support/utf8_encode.h"
+#include "common/cp437.h"
 
 namespace dustmarrow::testing {
 
