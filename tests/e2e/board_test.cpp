@@ -314,5 +314,29 @@ TEST_F(BoardTest, NegotiateTakesAPlainTelnetClientOutOfLineMode) {
   }
 }
 
+// The board's server for the door is gone by the time the door connects: the error number sends
+// the sysop to the board's port, and dustm.err's second line says the connection was refused.
+TEST_F(BoardTest, ARefusedConnectionIsErrorSixtyEight) {
+  // A port of this machine on which nothing listens any more.
+  const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  ::close(probe);
+
+  const std::string path = WriteDrop(Drop::kDoor32, "COM1");
+  BoardProcess door(Board(dir, Hand::kStdio, {"--connect", "127.0.0.1:" + port, path}));
+  EXPECT_EQ(door.WaitForExit(), 1);
+  const std::string log = dir.Read("dustm.err");
+  EXPECT_EQ(log.rfind("Dustmarrow ERROR 68 at line 0 on ", 0), 0u) << log;
+  EXPECT_NE(log.find("\r\n  connect to 127.0.0.1:" + port + ": Connection refused"),
+            std::string::npos)
+      << log;
+}
+
 }  // namespace
 }  // namespace dustmarrow
