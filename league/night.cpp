@@ -24,7 +24,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kMessNew = "league-mess.new";
 constexpr std::string_view kSendingSuffix = ".sending";
 
 std::string Moment(const CivilTime& t) {
@@ -167,7 +166,8 @@ MailRecord MailFromLetter(const Letter& l, const std::string& sender_town,
   if (l.returned) {
     m.FromFirst = "The Post Office";
     m.FromLast = "of " + l.from_town;
-    m.Line1 = "Your letter to " + JoinNames(l.to_first, l.to_last) + " came back from " +
+    // Sent back, the letter's addressee is its writer and its sender the cowboy who had left.
+    m.Line1 = "Your letter to " + JoinNames(l.from_first, l.from_last) + " came back from " +
               l.from_town + ":";
     m.Line2 = "he has left that town.";
     m.Line3 = l.lines[0];
@@ -233,34 +233,35 @@ void PutInPlace(const std::filesystem::path& directory, const State& state, std:
   WriteState(directory, state);
 }
 
-// The mail part of a journal: the file as it was before and the records to place in it.
-void PlaceMail(const std::filesystem::path& directory, const std::string& before_digest,
-               const std::vector<std::string>& records) {
+// The mail part of a journal: the letters are in the mail file once, whatever happened to the
+// file since the journal was written. The file as the journal found it gets them in the places
+// the door would choose; the file as the journal meant to leave it is done; a file a visit
+// changed after an interrupted run gets those of them it does not hold.
+void PlaceMail(const std::filesystem::path& directory, const std::string& before,
+               const std::string& after, const std::vector<std::string>& records) {
+  if (records.empty()) return;
   const std::filesystem::path mess = In(directory, kMailFile);
-  const std::filesystem::path fresh = In(directory, kMessNew);
-  if (!LinkStatus(fresh)) return;  // renamed into place already
   const std::string now = ReadGameFile(mess).value_or("");
-  if (Digest(now) != before_digest) {
-    // The file changed since the journal was written (a visit between a kill and this run):
-    // the letters go into it as it is now.
-    RemoveFile(fresh);
-    ReplaceFileAtomically(fresh, WithLetters(now, records));
+  const std::string digest = Digest(now);
+  if (digest == after) return;
+  std::vector<std::string> missing = records;
+  if (digest != before) {
+    for (std::size_t at = 0; at + kMailRecordLength <= now.size(); at += kMailRecordLength) {
+      const auto found = std::find(missing.begin(), missing.end(),
+                                   std::string_view(now).substr(at, kMailRecordLength));
+      if (found != missing.end()) missing.erase(found);
+    }
   }
-  File file(fresh, O_RDWR | O_NOFOLLOW);
-  ReplaceFileAtomically(file, mess);
+  ReplaceFileAtomically(mess, WithLetters(now, missing));
 }
 
 void FinishJournal(const std::filesystem::path& directory, GameLock& lock, std::int64_t today) {
   const auto text = ReadLeagueFile(In(directory, kJournalFile), 64 << 20);
-  if (!text) {
-    // A mail file made ready by a run that never wrote its journal decided nothing.
-    RemoveFile(In(directory, kMessNew));
-    return;
-  }
+  if (!text) return;
   const json journal = json::parse(*text, nullptr, false);
   if (journal.is_discarded() || !journal.is_object() || !journal.contains("state") ||
       !journal["state"].is_string() || !journal.contains("mail_before") ||
-      !journal.contains("mail")) {
+      !journal.contains("mail_after") || !journal.contains("mail")) {
     throw LeagueError(In(directory, kJournalFile).string() + " is damaged");
   }
   std::vector<std::string> records;
@@ -271,7 +272,8 @@ void FinishJournal(const std::filesystem::path& directory, GameLock& lock, std::
   }
   {
     GameLock::WriteSection section(lock);
-    PlaceMail(directory, journal["mail_before"].get<std::string>(), records);
+    PlaceMail(directory, journal["mail_before"].get<std::string>(),
+              journal["mail_after"].get<std::string>(), records);
   }
   PutInPlace(directory, DecodeState(journal["state"].get<std::string>()), today);
   RemoveFile(In(directory, kJournalFile));
@@ -320,7 +322,11 @@ std::vector<std::string> NotableNews(const std::string& paper) {
                                                    " Committed Suicide"};
     for (const std::string_view event : kEvents) {
       if (line.find(event) != std::string::npos) {
-        notable.push_back(FreeLineText(line, kMaxNewsLine));
+        // As the paper has it, trailing blank and all; control bytes shown as blanks.
+        for (char& c : line) {
+          if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+        }
+        notable.push_back(line.substr(0, std::min(line.size(), kMaxNewsLine)));
         break;
       }
     }
@@ -386,6 +392,7 @@ ExportResult ExportNight(const std::filesystem::path& directory,
     }
   }
   for (const ReturnedLetter& r : state.returns) letters[r.address].push_back(r.letter);
+  state.returns.clear();
 
   // The town's standings, and those who rode with it at the last export and are gone.
   std::vector<LeagueCowboy> standings;
@@ -427,9 +434,11 @@ ExportResult ExportNight(const std::filesystem::path& directory,
     p.standings = standings;
     p.news = news;
     auto& mine = letters[to];
-    if (mine.size() > kMaxLetters) mine.resize(kMaxLetters);
-    p.letters = mine;
-    result.letters += mine.size();
+    p.letters.assign(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(
+                                                      std::min(mine.size(), kMaxLetters)));
+    // More than a packet carries waits for the next night.
+    for (std::size_t i = kMaxLetters; i < mine.size(); ++i) state.returns.push_back({to, mine[i]});
+    result.letters += p.letters.size();
     if (config.IsCoordinator()) p.nodes = nodes;
     const std::filesystem::path folder = LinkFolder(directory, LinkOf(config, to));
     MakeFolder(folder);
@@ -441,7 +450,13 @@ ExportResult ExportNight(const std::filesystem::path& directory,
            std::to_string(p.standings.size()) + " cowboys, " + std::to_string(p.news.size()) +
                " news, " + std::to_string(p.letters.size()) + " letters");
   }
-  state.returns.clear();
+  // Letters for a town that is not (yet) in this town's node list wait for a later night.
+  for (auto& [address, waiting] : letters) {
+    if (std::find(destinations.begin(), destinations.end(), address) != destinations.end()) {
+      continue;
+    }
+    for (const Letter& letter : waiting) state.returns.push_back({address, letter});
+  }
   state.roster_numbers = roster;
   state.taken_letters = sending;
   WriteState(directory, state);
@@ -602,18 +617,17 @@ ImportResult ImportNight(const std::filesystem::path& directory,
   }
   result.refused = refused.size();
 
-  // The decisions, kept before anything is put in place: the mail file made ready beside the
-  // old one, then the journal that says what to do with it.
+  // The decisions, kept before anything is put in place.
   if (!config.IsCoordinator()) {
     if (!(nodes == ReadNodes(directory))) WriteNodes(directory, nodes);
   }
   const std::string mess = ReadGameFile(In(directory, kMailFile)).value_or("");
-  RemoveFile(In(directory, kMessNew));
-  if (!records.empty()) ReplaceFileAtomically(In(directory, kMessNew), WithLetters(mess, records));
   json mail = json::array();
   for (const std::string& record : records) mail.push_back(HexText(record));
-  const json journal = {
-      {"state", EncodeState(state)}, {"mail_before", Digest(mess)}, {"mail", mail}};
+  const json journal = {{"state", EncodeState(state)},
+                        {"mail_before", Digest(mess)},
+                        {"mail_after", Digest(WithLetters(mess, records))},
+                        {"mail", mail}};
   ReplaceFileAtomically(In(directory, kJournalFile), journal.dump() + "\n");
   FinishJournal(directory, lock, today);
 

@@ -9,9 +9,10 @@
 // Import: every *.dlp file of the inbound folder is read and checked; those refused go to bad/
 // with a .reason file beside them, the others to done/. What is applied (standings, news in the
 // paper, letters in mess.dat, packets passed on) is decided first and kept in league-journal.json
-// with the new state, then put in place file by file, each written whole and renamed; a run
-// killed at any point finishes the journal's work at its next start before it looks at the
-// inbound, and a packet whose sequence number is already seen is done without applying anything.
+// with the new state and the mail file's digest before and after, then put in place file by
+// file, each written whole and renamed; a run killed at any point finishes the journal's work at
+// its next start before it looks at the inbound, and a packet whose sequence number is already
+// seen is done without applying anything.
 #pragma once
 
 #include <cstdint>

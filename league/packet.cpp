@@ -148,8 +148,17 @@ std::string BodyText(const Packet& p) {
 }  // namespace
 
 std::string ToUtf8(std::string_view cp437) {
+  // Control bytes stay as they are (JSON escapes them), so that a reader refuses them as such
+  // instead of meeting the glyph the PC would draw.
   std::string out;
-  for (const char c : cp437) out += Cp437ToUtf8()[static_cast<unsigned char>(c)];
+  for (const char c : cp437) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      out += c;
+    } else {
+      out += Cp437ToUtf8()[byte];
+    }
+  }
   return out;
 }
 
