@@ -279,6 +279,32 @@ void FinishJournal(const std::filesystem::path& directory, GameLock& lock, std::
   RemoveFile(In(directory, kJournalFile));
 }
 
+// What a run killed while it wrote a file whole leaves behind: the scratch copy beside the file
+// (".name.pid.stamp.n", see ReplaceFileAtomically), never put in place. Removed while the game's
+// files are held, when nothing else can be writing one.
+void RemoveLeftoverScratch(const std::filesystem::path& directory) {
+  static constexpr std::string_view kWritten[] = {kMailFile,  kNewsFile,    kLeagueStandingsFile,
+                                                  kStateFile, kJournalFile, kNodesFile};
+  std::vector<std::filesystem::path> leftovers;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    for (const std::string_view written : kWritten) {
+      if (name.starts_with("." + std::string(written) + ".")) leftovers.push_back(entry.path());
+    }
+  }
+  const std::filesystem::path out = In(directory, kOutFolder);
+  std::error_code error;
+  if (std::filesystem::is_directory(out, error)) {
+    for (const auto& link : std::filesystem::directory_iterator(out)) {
+      if (!link.is_directory() || link.is_symlink()) continue;
+      for (const auto& entry : std::filesystem::directory_iterator(link.path())) {
+        if (entry.path().filename().string().starts_with(".")) leftovers.push_back(entry.path());
+      }
+    }
+  }
+  for (const std::filesystem::path& path : leftovers) RemoveFile(path);
+}
+
 struct Incoming {
   std::filesystem::path path;
   std::string bytes;
@@ -350,6 +376,7 @@ std::string WithOtherTowns(const std::string& paper, const std::vector<std::stri
 
 ExportResult ExportNight(const std::filesystem::path& directory,
                          const std::filesystem::path& outbound, Clock& clock) {
+  RemoveLeftoverScratch(directory);
   const Config config = ReadConfig(directory);
   const std::string secret = ReadSecretKey(directory);
   const std::vector<Node> nodes = ReadNodes(directory);
@@ -474,6 +501,7 @@ ImportResult ImportNight(const std::filesystem::path& directory,
   GameLock lock(directory);
   ImportResult result;
   result.recovered = LinkStatus(In(directory, kJournalFile)).has_value();
+  RemoveLeftoverScratch(directory);
   FinishJournal(directory, lock, today);
 
   const Config config = ReadConfig(directory);
