@@ -566,6 +566,9 @@ ImportResult ImportNight(const std::filesystem::path& directory,
         continue;
       }
     }
+    // Only a packet passed on needs its bytes again: the import's memory stays that of one
+    // packet, however many came.
+    if (p.to == config.address) bytes.clear();
     accepted.push_back({path, std::move(bytes), std::move(p)});
   }
   // In sequence order for each sender, whatever order the mailer delivered them in.
