@@ -42,9 +42,16 @@ std::optional<Address> ParseAddress(std::string_view text) {
 }
 
 std::string AddressText(const Address& a) {
-  std::string text =
-      std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
-  if (a.point != 0) text += "." + std::to_string(a.point);
+  // Built piece by piece: GCC 12 misreads "." + a string as overlapping copies (-Wrestrict).
+  std::string text = std::to_string(a.zone);
+  text += ':';
+  text += std::to_string(a.net);
+  text += '/';
+  text += std::to_string(a.node);
+  if (a.point != 0) {
+    text += '.';
+    text += std::to_string(a.point);
+  }
   return text;
 }
 
