@@ -77,11 +77,13 @@ class LeagueTest : public ::testing::Test {
         << err_;
     const std::string hub_key = Key(0);
     for (int i = 1; i < 3; ++i) {
-      ASSERT_EQ(Run(i, {"init", "--league", "Frontier", "--address", towns_[i].address, "--town",
-                        towns_[i].name, "--board", towns_[i].name + " BBS", "--coordinator",
-                        "1:100/1", "--coordinator-key", hub_key}),
-                0)
-          << err_;
+      std::vector<std::string> init = {"init",          "--league",        "Frontier",
+                                       "--address",     towns_[i].address, "--town",
+                                       towns_[i].name,  "--board",         towns_[i].name + " BBS",
+                                       "--coordinator", "1:100/1",         "--coordinator-key",
+                                       hub_key};
+      if (all_to_all_) init.push_back("--all-to-all");
+      ASSERT_EQ(Run(i, init), 0) << err_;
       ASSERT_EQ(Run(0, {"nodes", "add", towns_[i].address, "--town", towns_[i].name, "--board",
                         towns_[i].name + " BBS", "--key", Key(i)}),
                 0)
@@ -171,6 +173,7 @@ class LeagueTest : public ::testing::Test {
 
   std::string SecretKey(int town) { return league::ReadSecretKey(towns_[town].dir); }
 
+  bool all_to_all_ = false;  // set by a fixture's constructor, before SetUp
   TempDir temp_;
   std::filesystem::path root_ = temp_.Path();
   std::vector<Town> towns_;

@@ -168,6 +168,25 @@ TEST_F(NightTest, PacketsOutOfOrderApplyInSequenceAndALateOneOnlyBringsItsLetter
   EXPECT_THAT(lines, ::testing::UnorderedElementsAre("First night.", "Third night."));
 }
 
+class AllToAllTest : public LeagueTest {
+ protected:
+  AllToAllTest() { all_to_all_ = true; }
+};
+
+TEST_F(AllToAllTest, EachTownSendsOnItsOwnLinkAndNothingIsPassedOn) {
+  Players(1, {Cowboy("Cy", "Wild Bill", "Hickok", 12, 55)});
+  ASSERT_EQ(Export(1), 0) << err_;
+  EXPECT_TRUE(std::filesystem::exists(towns_[1].dir / "league-out" / "1-100-3-0"));
+  Carry();
+  ASSERT_EQ(Import(2), 0) << err_;  // straight from Deadwood, the hub never saw it
+  const auto standings = ReadLeagueStandings(towns_[2].dir).value();
+  ASSERT_EQ(standings.size(), 2u);
+  EXPECT_EQ(standings[0].town, "Tombstone");
+  EXPECT_EQ(standings[1].cowboys.at(0).first, "Wild Bill");
+  ASSERT_EQ(Import(0), 0) << err_;
+  EXPECT_THAT(out_, HasSubstr("passed on 0"));
+}
+
 TEST(OtherTownsPart, IsReplacedWholeAndNeverSentOn) {
   const std::string own =
       "01-02-2027 08:00:00 Kid Logged On.... \r\nKid Wasted Joe in gunfight! \r\n";
