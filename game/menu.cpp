@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/league_files.h"
 #include "game/bank.h"
 #include "game/bribe.h"
 #include "game/casino.h"
@@ -10,6 +11,7 @@
 #include "game/gun_fight.h"
 #include "game/gun_shop.h"
 #include "game/info.h"
+#include "game/league_screen.h"
 #include "game/news_screen.h"
 #include "game/pieces.h"
 #include "game/post_office.h"
@@ -22,7 +24,8 @@ struct Command {
   char key;
   std::string_view rest;  // the item text after the bracketed key
   void (*screen)(Visit&);
-  bool new_page;  // the pager's count starts again before this line
+  bool new_page;             // the pager's count starts again before this line
+  bool league_only = false;  // drawn and obeyed only in a town of a league
 };
 
 // The menu as drawn, top to bottom. The padded items keep the first five lines one width.
@@ -41,12 +44,13 @@ constexpr Command kCommands[] = {
     {'Q', "uit", QuitGame, false},
     {'R', "ob Bank", RobBank, true},
     {'S', "tore Gold (Bank)", BankScreen, false},
+    {'T', "owns of the League", ShowLeague, false, true},
     {'X', "pert Mode", ToggleExpert, true},
     {'!', " Instructions", ShowInstructions, false},
 };
 
 // The order in which a command is compared with the keys; "?" is the redraw, which has no line.
-constexpr std::string_view kTestOrder = "FBCDPGHKLNOQRSX?!";
+constexpr std::string_view kTestOrder = "FBCDPGHKLNOQRSXT?!";
 
 constexpr char kRedraw = '?';
 
@@ -81,10 +85,11 @@ void DrawTitle(Visit& v) {
   v.Line();
 }
 
-void DrawMenu(Visit& v) {
+void DrawMenu(Visit& v, bool in_league) {
   v.ClearScreen();
   DrawTitle(v);
   for (const Command& command : kCommands) {
+    if (command.league_only && !in_league) continue;
     if (command.new_page) v.NewPage();
     ChoiceLine(v, "                [", std::string(1, command.key), command.rest, 12, 9);
   }
@@ -101,9 +106,11 @@ const Command* CommandFor(char key) {
 }  // namespace
 
 void MainMenu(Visit& v) {
+  // Outside a league the menu is the game's own, line for line.
+  const bool in_league = InLeague(v.GameDirectory());
   bool redraw = false;
   for (;;) {
-    if (!v.ExpertMode || redraw) DrawMenu(v);
+    if (!v.ExpertMode || redraw) DrawMenu(v, in_league);
     redraw = false;
     v.Send(" Command? ", 15);
     v.Answer(12);
@@ -115,7 +122,9 @@ void MainMenu(Visit& v) {
         redraw = true;
         break;
       }
-      CommandFor(key)->screen(v);
+      const Command* chosen = CommandFor(key);
+      if (chosen->league_only && !in_league) continue;
+      chosen->screen(v);
     }
   }
 }

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/league_files.h"
 #include "common/mail.h"
 #include "common/numbers.h"
 #include "common/text.h"
 #include "game/info.h"
+#include "game/league_screen.h"
 #include "game/pieces.h"
 
 namespace dustmarrow {
@@ -25,7 +27,14 @@ std::array<const std::string*, 5> LetterLines(const MailRecord& letter) {
   return {&letter.Line1, &letter.Line2, &letter.Line3, &letter.Line4, &letter.Line5};
 }
 
-void ShowChoiceLine(Visit& v) {
+void ShowChoiceLine(Visit& v, bool in_league) {
+  if (in_league) {
+    SendChoice(v, "          [", "S", "end Mail ", 12, 14);
+    SendChoice(v, "[", "L", "ist Cowboys ", 12, 14);
+    SendChoice(v, "[", "T", "o Another Town? ", 12, 14);
+    v.ReadLine();
+    return;
+  }
   SendChoice(v, "                 [", "S", "end Mail ", 12, 14);
   SendChoice(v, "[", "L", "ist Cowboys? ", 12, 14);
   v.ReadLine();
@@ -97,13 +106,18 @@ MailRecord ReadLetter(Visit& v, std::int64_t i) {
 }  // namespace
 
 void SendMail(Visit& v) {
+  const bool in_league = InLeague(v.GameDirectory());
   for (;;) {
     v.ClearScreen();
     v.Send("                   Mail to Another Cowboy", 12);
     v.SendLine();
     v.Line();
-    ShowChoiceLine(v);
+    ShowChoiceLine(v, in_league);
     const std::string choice = v.Choice();
+    if (in_league && choice == "T") {
+      SendLeagueMail(v);
+      return;
+    }
     if (choice == "L") {
       ListCowboys(v);
       return;

@@ -10,6 +10,7 @@
 
 #include "common/errors.h"
 #include "common/file_system.h"
+#include "common/league_files.h"
 #include "common/mail.h"
 #include "common/news.h"
 #include "common/player.h"
@@ -60,9 +61,16 @@ class Newspaper {
   explicit Newspaper(const std::filesystem::path& path)
       : file_(OpenDataFile(path, O_WRONLY | O_APPEND)) {}
 
+  // In a league the day's paper is kept as yesterday's (league-news.txt) for the export that
+  // follows the run to send its news; elsewhere it goes, as it always has.
   void StartFresh() {
     if (file_.Length() == 0) return;
     file_.Close();
+    const std::filesystem::path directory = file_.Path().parent_path();
+    if (InLeague(directory.empty() ? std::filesystem::path(".") : directory)) {
+      std::filesystem::rename(file_.Path(), file_.Path().parent_path() / kLeagueNewsFile);
+      return;
+    }
     RemoveFile(file_.Path());
   }
 

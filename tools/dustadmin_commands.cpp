@@ -83,7 +83,9 @@ constexpr Command kCommands[] = {
      "  scores.ans   ANSI colour, code page 437, CR LF line ends\n"
      "  scores.asc   plain code page 437, CR LF line ends\n"
      "  scores.txt   UTF-8, LF line ends\n"
-     "80 columns and at most 23 rows, for the board to show as a bulletin.\n"
+     "80 columns and at most 23 rows, for the board to show as a bulletin. A town in a league\n"
+     "(dustleague) also gets league.ans, league.asc, league.txt, league.html and\n"
+     "league-fragment.html: every town's cowboys ranked the same way, and each town's standing.\n"
      "\n"
      "  -o, --output DIR   write them into DIR instead of the game directory\n",
      ScoresCommand},

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "tools/dustadmin.h"
 #include "tools/dustadmin_files.h"
+#include "tools/dustadmin_league.h"
 #include "tools/dustadmin_records.h"
 #include "tools/dustadmin_text.h"
 
@@ -165,11 +166,19 @@ int ScoresCommand(Context& context) {
   ReplaceFile(directory / "scores.ans", ScoresAnsi(rows));
   ReplaceFile(directory / "scores.asc", ScoresPlain(rows));
   ReplaceFile(directory / "scores.txt", ScoresUtf8(rows));
+  const std::vector<std::string> league =
+      WriteLeagueBulletins(context.directory, directory, records, DateText(context.clock.Now()));
   // The directory in full: a bare "." would read "in .." and look like the parent.
   std::filesystem::path shown = std::filesystem::absolute(directory, error).lexically_normal();
   if (error) shown = directory;
   if (shown.has_parent_path() && shown.filename().empty()) shown = shown.parent_path();
-  context.out << "Wrote scores.ans, scores.asc and scores.txt in " << shown.string() << ".\n";
+  if (league.empty()) {
+    context.out << "Wrote scores.ans, scores.asc and scores.txt in " << shown.string() << ".\n";
+  } else {
+    context.out << "Wrote scores.ans, scores.asc, scores.txt and the league's league.ans, "
+                   "league.asc, league.txt, league.html and league-fragment.html in "
+                << shown.string() << ".\n";
+  }
   return kDone;
 }
 

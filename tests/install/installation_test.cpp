@@ -38,7 +38,8 @@ TEST(Installation, PutsEverythingASysopNeedsUnderThePrefix) {
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
 
   EXPECT_EQ(Names(prefix / "bin"),
-            (std::vector<std::string>{"dustadmin", "dustguns", "dustmaint", "dustmarrow"}));
+            (std::vector<std::string>{"dustadmin", "dustguns", "dustleague", "dustmaint",
+                                      "dustmarrow"}));
   for (const std::string& program : Names(prefix / "bin")) {
     struct stat status {};
     ASSERT_EQ(::stat((prefix / "bin" / program).c_str(), &status), 0);
@@ -53,7 +54,8 @@ TEST(Installation, PutsEverythingASysopNeedsUnderThePrefix) {
   }
   EXPECT_EQ(Names(prefix / "share" / "man" / "man6"),
             (std::vector<std::string>{"dustguns.6", "dustmaint.6", "dustmarrow.6"}));
-  EXPECT_EQ(Names(prefix / "share" / "man" / "man1"), (std::vector<std::string>{"dustadmin.1"}));
+  EXPECT_EQ(Names(prefix / "share" / "man" / "man1"),
+            (std::vector<std::string>{"dustadmin.1", "dustleague.1"}));
   // The pages name the places of this installation, not the usual prefix they are written for.
   for (const std::string& page : Names(prefix / "share" / "man" / "man6")) {
     SCOPED_TRACE(page);

@@ -38,6 +38,7 @@ TEST(ManualPages, FormatWithoutAWarning) {
       {"dustmaint.6", "dustmaint - the nightly maintenance run"},
       {"dustguns.6", "dustguns - list and build the gun shop's price list"},
       {"dustadmin.1", "dustadmin - look after the cowboys, the mail and the scores"},
+      {"dustleague.1", "dustleague - a Dustmarrow town's part in a league of towns"},
   };
   for (const auto& page : kPages) {
     SCOPED_TRACE(page.page);
@@ -116,6 +117,7 @@ TEST(ManualPages, NameEveryOptionThatHelpNames) {
       {"dustadmin", "dustadmin.1"},
       {"dustguns", "dustguns.6"},
       {"dustmaint", "dustmaint.6"},
+      {"dustleague", "dustleague.1"},
   };
   const std::string readme = testing::ReadFileBytes(SourceDirectory() / "README.md");
   for (const auto& p : kPrograms) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "common/league_files.h"
 #include "common/news.h"
 #include "maint/indian_attacks.h"
 #include "maint/scratch.h"
@@ -78,6 +79,16 @@ TEST(RunMaintenance, ANewspaperWithLinesIsDeletedAnEmptyOneStays) {
   empty.dir.Write(kNewsFile, "");
   empty.Run();
   EXPECT_TRUE(empty.dir.Exists(kNewsFile));
+}
+
+TEST(RunMaintenance, InALeagueYesterdaysPaperIsKeptForTheExport) {
+  Night night(kToday);
+  night.dir.Write(kLeagueConfigFile, "{}");
+  night.dir.Write(kLeagueNewsFile, "the night before's paper\r\n");
+  night.dir.Write(kNewsFile, "Tex Ritter Wasted Billy Kid in gunfight! \r\n");
+  night.Run();
+  EXPECT_FALSE(night.dir.Exists(kNewsFile));
+  EXPECT_EQ(night.dir.Read(kLeagueNewsFile), "Tex Ritter Wasted Billy Kid in gunfight! \r\n");
 }
 
 TEST(RunMaintenance, AWholeNight) {

@@ -1,0 +1,546 @@
+// The tool's command line: the options before the command, the table of commands, and each
+// command's own options. Human output by default, --json where a script wants it.
+#include "league/commands.h"
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+
+#include "common/errors.h"
+#include "common/file_system.h"
+#include "common/game_lock.h"
+#include "common/league_files.h"
+#include "league/night.h"
+#include "league/town.h"
+
+#ifndef DUSTMARROW_VERSION
+#define DUSTMARROW_VERSION "1.0"
+#endif
+
+namespace dustmarrow::league {
+namespace {
+
+using nlohmann::json;
+
+struct Context {
+  std::filesystem::path directory;
+  std::vector<std::string> arguments;
+  std::ostream& out;
+  std::ostream& err;
+  Clock& clock;
+  double wait_seconds = 10;
+};
+
+struct Command {
+  std::string_view name;
+  std::string_view summary;
+  std::string_view help;
+  int (*run)(Context&);
+};
+
+int Usage(Context& c, std::string_view command, std::string_view message) {
+  c.err << "dustleague " << command << ": " << message << "\n"
+        << "Try 'dustleague " << command << " --help'.\n";
+  return kUsage;
+}
+
+bool TakeFlag(Context& c, std::string_view flag) {
+  for (auto it = c.arguments.begin(); it != c.arguments.end(); ++it) {
+    if (*it == flag) {
+      c.arguments.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+// False when the option is there without its value.
+bool TakeValue(Context& c, std::string_view option, std::optional<std::string>& value) {
+  auto& a = c.arguments;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == option) {
+      if (i + 1 >= a.size()) return false;
+      value = a[i + 1];
+      a.erase(a.begin() + static_cast<std::ptrdiff_t>(i),
+              a.begin() + static_cast<std::ptrdiff_t>(i + 2));
+      return true;
+    }
+    if (a[i].size() > option.size() + 1 && a[i].starts_with(option) && a[i][option.size()] == '=') {
+      value = a[i].substr(option.size() + 1);
+      a.erase(a.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  }
+  return true;
+}
+
+bool NoUnknownOptions(Context& c, std::string_view command) {
+  for (const std::string& argument : c.arguments) {
+    if (argument.size() > 1 && argument[0] == '-') {
+      Usage(c, command, "unknown option '" + argument + "'");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The game's files held as the nightly run holds them: no visit runs meanwhile, and a door that
+// starts waits. Waits up to the --wait seconds for the visits in progress; nothing when they
+// have not ended by then.
+std::unique_ptr<GameLock> HoldGame(Context& c) {
+  auto lock = std::make_unique<GameLock>(c.directory);
+  const auto start = std::chrono::steady_clock::now();
+  while (!lock->TryOpenExclusive()) {
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+    if (waited.count() >= c.wait_seconds) return nullptr;
+    lock->TryQueueExclusive();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return lock;
+}
+
+int Busy(Context& c, std::string_view command) {
+  c.err << "dustleague " << command
+        << ": callers are in the door or the nightly run is on; nothing was changed (try again "
+           "later, or give --wait SECONDS)\n";
+  return kBusy;
+}
+
+// A name typed by the sysop in UTF-8, as the game stores it.
+std::optional<std::string> NameArgument(Context& c, std::string_view command, const char* what,
+                                        const std::optional<std::string>& value,
+                                        std::size_t width) {
+  if (!value) {
+    Usage(c, command, std::string("needs ") + what);
+    return std::nullopt;
+  }
+  const auto cp437 = FromUtf8(*value);
+  if (!cp437 || cp437->empty() || !NameFits(*cp437, width)) {
+    c.err << "dustleague " << command << ": " << what << " must be 1 to " << width
+          << " characters of code page 437, with no control character and no / or \\; "
+             "nothing written\n";
+    return std::nullopt;
+  }
+  return cp437;
+}
+
+int InitCommand(Context& c) {
+  std::optional<std::string> league, address, town, board, coordinator, coordinator_key;
+  if (!TakeValue(c, "--league", league) || !TakeValue(c, "--address", address) ||
+      !TakeValue(c, "--town", town) || !TakeValue(c, "--board", board) ||
+      !TakeValue(c, "--coordinator", coordinator) ||
+      !TakeValue(c, "--coordinator-key", coordinator_key)) {
+    return Usage(c, "init", "an option needs its value");
+  }
+  const bool all_to_all = TakeFlag(c, "--all-to-all");
+  if (!NoUnknownOptions(c, "init")) return kUsage;
+  if (!c.arguments.empty()) return Usage(c, "init", "takes no arguments");
+  if (!address) return Usage(c, "init", "needs --address");
+  Config config;
+  const auto parsed = ParseAddress(*address);
+  if (!parsed) {
+    c.err << "dustleague init: '" << *address
+          << "' is no FTN address (zone:net/node or zone:net/node.point); nothing written\n";
+    return kRefused;
+  }
+  config.address = AddressText(*parsed);
+  const auto l = NameArgument(c, "init", "--league", league, kLeagueNameWidth);
+  if (!l) return league ? kRefused : kUsage;
+  const auto t = NameArgument(c, "init", "--town", town, kTownNameWidth);
+  if (!t) return town ? kRefused : kUsage;
+  const auto b = NameArgument(c, "init", "--board", board, kBoardNameWidth);
+  if (!b) return board ? kRefused : kUsage;
+  config.league = *l;
+  config.town = *t;
+  config.board = *b;
+  config.all_to_all = all_to_all;
+  const auto hub = coordinator ? ParseAddress(*coordinator) : parsed;
+  if (!hub) {
+    c.err << "dustleague init: '" << *coordinator << "' is no FTN address; nothing written\n";
+    return kRefused;
+  }
+  config.coordinator = AddressText(*hub);
+  if (!config.IsCoordinator() && (!coordinator_key || !FromHex(*coordinator_key, 32))) {
+    c.err << "dustleague init: a town that is not the coordinator needs --coordinator-key, the "
+             "64 hexadecimal digits the coordinator's 'dustleague key' prints; nothing written\n";
+    return kRefused;
+  }
+  for (const std::string_view name : {kLeagueConfigFile, kKeyFile}) {
+    if (LinkStatus(In(c.directory, name))) {
+      c.err << "dustleague init: " << In(c.directory, name).string()
+            << " is there already: this town has joined a league; nothing written\n";
+      return kRefused;
+    }
+  }
+  const KeyPair keys = MakeKeyPair();
+  config.coordinator_key = config.IsCoordinator() ? HexText(keys.public_key) : *coordinator_key;
+  {
+    // Only the town's own user may read the secret key; created new, never through a link.
+    File key(In(c.directory, kKeyFile), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    key.Append(HexText(keys.secret) + "\n");
+    key.Sync();
+    key.Close();
+  }
+  if (config.IsCoordinator()) {
+    WriteNodes(c.directory, {{config.address, config.town, config.board, HexText(keys.public_key),
+                              NightText(c.clock.Now()), ""}});
+  }
+  WriteConfig(c.directory, config);
+  c.out << "This town, " << config.town << " (" << config.address << "), joined the league "
+        << config.league << ".\nIts public key, for the coordinator:\n"
+        << HexText(keys.public_key) << "\n";
+  return kDone;
+}
+
+int KeyCommand(Context& c) {
+  if (!NoUnknownOptions(c, "key")) return kUsage;
+  if (!c.arguments.empty()) return Usage(c, "key", "takes no arguments");
+  ReadConfig(c.directory);
+  c.out << HexText(PublicKeyOf(ReadSecretKey(c.directory))) << "\n";
+  return kDone;
+}
+
+int NodesCommand(Context& c) {
+  const bool as_json = TakeFlag(c, "--json");
+  std::optional<std::string> town, board, key;
+  if (!TakeValue(c, "--town", town) || !TakeValue(c, "--board", board) ||
+      !TakeValue(c, "--key", key)) {
+    return Usage(c, "nodes", "an option needs its value");
+  }
+  if (!NoUnknownOptions(c, "nodes")) return kUsage;
+  const Config config = ReadConfig(c.directory);
+  if (c.arguments.empty()) {
+    const std::vector<Node> nodes = ReadNodes(c.directory);
+    if (as_json) {
+      json list = json::array();
+      for (const Node& n : nodes) {
+        list.push_back({{"address", n.address},
+                        {"town", ToUtf8(n.town)},
+                        {"board", ToUtf8(n.board)},
+                        {"key", n.key},
+                        {"joined", n.joined},
+                        {"left", n.left}});
+      }
+      c.out << list.dump(2) << "\n";
+      return kDone;
+    }
+    for (const Node& n : nodes) {
+      c.out << n.address << "  " << ToUtf8(n.town) << "  (" << ToUtf8(n.board) << ")  joined "
+            << n.joined << (n.left.empty() ? "" : "  left " + n.left)
+            << (n.address == config.coordinator ? "  coordinator" : "") << "\n";
+    }
+    if (nodes.empty()) c.out << "No node list yet: it comes with the coordinator's packets.\n";
+    return kDone;
+  }
+  const std::string verb = c.arguments[0];
+  if ((verb != "add" && verb != "remove") || c.arguments.size() != 2) {
+    return Usage(c, "nodes", "is 'nodes', 'nodes add ADDRESS ...' or 'nodes remove ADDRESS'");
+  }
+  if (!config.IsCoordinator()) {
+    c.err << "dustleague nodes: only the coordinator (" << config.coordinator
+          << ") keeps the node list; nothing written\n";
+    return kRefused;
+  }
+  const auto address = ParseAddress(c.arguments[1]);
+  if (!address) {
+    c.err << "dustleague nodes: '" << c.arguments[1] << "' is no FTN address; nothing written\n";
+    return kRefused;
+  }
+  const std::string text = AddressText(*address);
+  const std::unique_ptr<GameLock> lock = HoldGame(c);
+  if (!lock) return Busy(c, "nodes");
+  std::vector<Node> nodes = ReadNodes(c.directory);
+  auto found =
+      std::find_if(nodes.begin(), nodes.end(), [&](const Node& n) { return n.address == text; });
+  if (verb == "remove") {
+    if (found == nodes.end() || !found->left.empty() || text == config.address) {
+      c.err << "dustleague nodes: " << text
+            << " is no town of the league but this one; nothing "
+               "written\n";
+      return kRefused;
+    }
+    found->left = NightText(c.clock.Now());
+    WriteNodes(c.directory, nodes);
+    c.out << "Removed " << text << " from the node list; the next export tells the towns.\n";
+    return kDone;
+  }
+  const auto t = NameArgument(c, "nodes", "--town", town, kTownNameWidth);
+  if (!t) return town ? kRefused : kUsage;
+  const auto b = NameArgument(c, "nodes", "--board", board, kBoardNameWidth);
+  if (!b) return board ? kRefused : kUsage;
+  if (!key || !FromHex(*key, 32)) {
+    c.err << "dustleague nodes: --key must be the town's public key, 64 hexadecimal digits; "
+             "nothing written\n";
+    return kRefused;
+  }
+  if (found != nodes.end() && found->left.empty()) {
+    c.err << "dustleague nodes: " << text << " is in the league already; nothing written\n";
+    return kRefused;
+  }
+  const Node node{text, *t, *b, *key, NightText(c.clock.Now()), ""};
+  if (found != nodes.end()) {
+    *found = node;
+  } else {
+    nodes.push_back(node);
+  }
+  WriteNodes(c.directory, nodes);
+  c.out << "Added " << text << ", " << ToUtf8(*t) << ", to the node list; the next export "
+        << "sends it to every town.\n";
+  return kDone;
+}
+
+int ExportCommand(Context& c) {
+  std::optional<std::string> outbound;
+  if (!TakeValue(c, "--outbound", outbound)) return Usage(c, "export", "--outbound needs a folder");
+  const bool as_json = TakeFlag(c, "--json");
+  if (!NoUnknownOptions(c, "export")) return kUsage;
+  if (!c.arguments.empty()) return Usage(c, "export", "takes no arguments");
+  if (!outbound) return Usage(c, "export", "needs --outbound DIR, the mailer's outbound");
+  std::error_code error;
+  if (!std::filesystem::is_directory(*outbound, error)) {
+    c.err << "dustleague export: " << *outbound << " is not a folder; nothing written\n";
+    return kRefused;
+  }
+  ReadConfig(c.directory);
+  const std::unique_ptr<GameLock> lock = HoldGame(c);
+  if (!lock) return Busy(c, "export");
+  const ExportResult result = ExportNight(c.directory, *outbound, c.clock);
+  if (as_json) {
+    c.out << json{{"packets", result.packets}, {"letters", result.letters}}.dump(2) << "\n";
+  } else {
+    c.out << "Wrote " << result.packets.size()
+          << (result.packets.size() == 1 ? " packet" : " packets") << " with " << result.letters
+          << (result.letters == 1 ? " letter" : " letters") << " for the mailer.\n";
+  }
+  return kDone;
+}
+
+int ImportCommand(Context& c) {
+  std::optional<std::string> inbound;
+  if (!TakeValue(c, "--inbound", inbound)) return Usage(c, "import", "--inbound needs a folder");
+  const bool as_json = TakeFlag(c, "--json");
+  if (!NoUnknownOptions(c, "import")) return kUsage;
+  if (!c.arguments.empty()) return Usage(c, "import", "takes no arguments");
+  if (!inbound) return Usage(c, "import", "needs --inbound DIR, where the mailer puts what comes");
+  std::error_code error;
+  if (!std::filesystem::is_directory(*inbound, error)) {
+    c.err << "dustleague import: " << *inbound << " is not a folder; nothing applied\n";
+    return kRefused;
+  }
+  ReadConfig(c.directory);
+  const std::unique_ptr<GameLock> lock = HoldGame(c);
+  if (!lock) return Busy(c, "import");
+  const ImportResult r = ImportNight(c.directory, *inbound, c.clock);
+  if (as_json) {
+    c.out << json{{"applied", r.applied},     {"duplicates", r.duplicates},
+                  {"forwarded", r.forwarded}, {"refused", r.refused},
+                  {"letters", r.letters},     {"returned", r.returned},
+                  {"recovered", r.recovered}, {"reasons", r.reasons}}
+                 .dump(2)
+          << "\n";
+  } else {
+    if (r.recovered) c.out << "Finished the work of an import that was interrupted.\n";
+    c.out << "Applied " << r.applied << ", passed on " << r.forwarded << ", already seen "
+          << r.duplicates << ", refused " << r.refused << "; " << r.letters
+          << " letters delivered, " << r.returned << " sent back.\n";
+    for (const std::string& reason : r.reasons) c.out << "  refused " << reason << "\n";
+  }
+  return r.refused > 0 ? kRefused : kDone;
+}
+
+int StatusCommand(Context& c) {
+  const bool as_json = TakeFlag(c, "--json");
+  if (!NoUnknownOptions(c, "status")) return kUsage;
+  if (!c.arguments.empty()) return Usage(c, "status", "takes no arguments");
+  const Config config = ReadConfig(c.directory);
+  const State state = ReadState(c.directory);
+  if (as_json) {
+    json sent = json::object();
+    for (const auto& [a, s] : state.sent) sent[a] = s;
+    json received = json::object();
+    for (const auto& [a, r] : state.received) received[a] = r.highest;
+    json log = json::array();
+    for (const LogEntry& e : state.log) {
+      log.push_back({{"when", e.when},
+                     {"what", e.what},
+                     {"peer", e.peer},
+                     {"sequence", e.sequence},
+                     {"note", e.note}});
+    }
+    c.out << json{{"league", ToUtf8(config.league)},
+                  {"address", config.address},
+                  {"town", ToUtf8(config.town)},
+                  {"coordinator", config.coordinator},
+                  {"sent", sent},
+                  {"received", received},
+                  {"log", log}}
+                 .dump(2)
+          << "\n";
+    return kDone;
+  }
+  c.out << ToUtf8(config.town) << " (" << config.address << ") in the league "
+        << ToUtf8(config.league) << ", coordinator " << config.coordinator
+        << (config.IsCoordinator() ? " (this town)" : "") << "\n";
+  for (const auto& [address, town] : state.towns) {
+    c.out << "  " << address << "  " << ToUtf8(town.town) << ": standings of " << town.night << ", "
+          << town.cowboys.size() << " cowboys\n";
+  }
+  const std::size_t from = state.log.size() > 20 ? state.log.size() - 20 : 0;
+  for (std::size_t i = from; i < state.log.size(); ++i) {
+    const LogEntry& e = state.log[i];
+    c.out << "  " << e.when << "  " << e.what << " " << e.peer;
+    if (e.sequence > 0) c.out << " #" << e.sequence;
+    if (!e.note.empty()) c.out << "  " << e.note;
+    c.out << "\n";
+  }
+  if (state.log.empty()) c.out << "  Nothing sent or received yet.\n";
+  return kDone;
+}
+
+constexpr Command kCommands[] = {
+    {"init", "join this town to a league: its address, names and key pair",
+     "usage: dustleague init --league NAME --address ZONE:NET/NODE --town NAME --board NAME\n"
+     "                       [--coordinator ADDRESS --coordinator-key KEY] [--all-to-all]\n"
+     "\n"
+     "Writes league.json and a new key pair; the secret key goes into league.key, mode 0600.\n"
+     "Without --coordinator this town is the league's coordinator. Refuses when the town has\n"
+     "joined a league already. Prints the public key to send to the coordinator.\n"
+     "\n"
+     "  --all-to-all   send each town its packets on its own link, not through the coordinator\n",
+     InitCommand},
+    {"key", "print this town's public key, for the coordinator", "usage: dustleague key\n",
+     KeyCommand},
+    {"nodes", "the node list; on the coordinator: add and remove towns (--json)",
+     "usage: dustleague nodes [--json]\n"
+     "       dustleague nodes add ADDRESS --town NAME --board NAME --key KEY\n"
+     "       dustleague nodes remove ADDRESS\n"
+     "\n"
+     "Lists the towns of the league. On the coordinator, add and remove change the node list,\n"
+     "which every packet to the towns carries, signed, from the next export on.\n",
+     NodesCommand},
+    {"export", "after the nightly run: one packet for each town (--outbound DIR)",
+     "usage: dustleague export --outbound DIR [--json]\n"
+     "\n"
+     "Writes one packet for each other town (standings, yesterday's notable news, letters) into\n"
+     "league-out/ and attaches them in the mailer's outbound DIR (BinkleyTerm style .flo\n"
+     "lines, sent and then deleted by the mailer).\n",
+     ExportCommand},
+    {"import", "take in the packets that came (--inbound DIR)",
+     "usage: dustleague import --inbound DIR [--json]\n"
+     "\n"
+     "Checks and applies every *.dlp packet in DIR: the towns' standings (league.dat), their\n"
+     "news in the paper, letters into mess.dat. Each packet goes to DIR/done/, or to DIR/bad/\n"
+     "with a .reason file beside it. The coordinator passes on what is for other towns.\n"
+     "Exit status 1 when a packet was refused.\n",
+     ImportCommand},
+    {"status", "what was sent and received, when, from whom (--json)",
+     "usage: dustleague status [--json]\n", StatusCommand},
+};
+
+void ToolHelp(std::ostream& out) {
+  out << "usage: dustleague [-d DIR] [--wait SECONDS] COMMAND [ARGUMENTS]\n"
+         "\n"
+         "A Dustmarrow town's part in a league of towns on other boards; a mailer carries the\n"
+         "packets between the folders.\n"
+         "\n"
+         "  -d, --directory DIR   the game directory (default: the current directory)\n"
+         "  --wait SECONDS        wait up to SECONDS for the callers in the door (default 10)\n"
+         "  -h, --help            this help; COMMAND --help tells about one command\n"
+         "  --version             the version\n"
+         "\n"
+         "Commands:\n";
+  for (const Command& command : kCommands) {
+    std::string name(command.name);
+    name.resize(8, ' ');
+    out << "  " << name << command.summary << '\n';
+  }
+  out << "\n"
+         "Nightly: dustmaint && dustleague import --inbound IN && dustleague export --outbound "
+         "OUT\n"
+         "\n"
+         "Exit status: 0 done, 1 refused (nothing written) or a packet refused, 2 a file could\n"
+         "not be read or written, 64 a wrong command line, 75 the game's files are busy.\n";
+}
+
+}  // namespace
+
+int RunLeague(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+              Clock& clock) {
+  std::filesystem::path directory = ".";
+  double wait_seconds = 10;
+  std::size_t i = 0;
+  for (; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "-h" || a == "--help") {
+      ToolHelp(out);
+      return kDone;
+    }
+    if (a == "--version") {
+      out << "dustleague " << DUSTMARROW_VERSION << "\n";
+      return kDone;
+    }
+    if (a == "-d" || a == "--directory" || a == "--wait") {
+      if (i + 1 >= arguments.size()) {
+        err << "dustleague: " << a << " needs a value\n";
+        return kUsage;
+      }
+      const std::string& value = arguments[++i];
+      if (a == "--wait") {
+        char* end = nullptr;
+        wait_seconds = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !std::isfinite(wait_seconds) || wait_seconds < 0) {
+          err << "dustleague: --wait needs a number of seconds\n";
+          return kUsage;
+        }
+      } else {
+        directory = value;
+      }
+      continue;
+    }
+    if (a.size() > 1 && a[0] == '-') {
+      err << "dustleague: unknown option '" << a << "'\nTry 'dustleague --help'.\n";
+      return kUsage;
+    }
+    break;
+  }
+  if (i >= arguments.size()) {
+    ToolHelp(err);
+    return kUsage;
+  }
+  const Command* command = nullptr;
+  for (const Command& candidate : kCommands) {
+    if (candidate.name == arguments[i]) command = &candidate;
+  }
+  if (command == nullptr) {
+    err << "dustleague: '" << arguments[i] << "' is not a command. See 'dustleague --help'.\n";
+    return kUsage;
+  }
+  Context context{
+      directory, {arguments.begin() + static_cast<std::ptrdiff_t>(i + 1), arguments.end()},
+      out,       err,
+      clock,     wait_seconds};
+  if (TakeFlag(context, "--help") || TakeFlag(context, "-h")) {
+    out << command->help;
+    return kDone;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_directory(directory, error)) {
+    err << "dustleague: " << directory.string() << " is not a game directory\n";
+    return kCannotRead;
+  }
+  try {
+    return command->run(context);
+  } catch (const std::exception& failure) {
+    out.flush();
+    err << "dustleague " << command->name << ": " << failure.what() << '\n';
+    return kCannotRead;
+  }
+}
+
+}  // namespace dustmarrow::league
