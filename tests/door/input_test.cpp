@@ -224,6 +224,25 @@ TEST_F(InputTest, ASequenceSplitAcrossArrivalsIsDroppedWhole) {
   EXPECT_EQ(h.Caller(), "ab\r\n");
 }
 
+// However long its parameters, a sequence goes as a whole: nothing of its tail reaches the line,
+// and what follows its final byte is typed as ever.
+TEST_F(InputTest, AnOverLongSequenceIsDroppedWhole) {
+  struct {
+    std::size_t digits;
+    const char* final;
+  } const kCases[] = {{33, "A"}, {300, "A"}, {100000, "~"}, {300, ";1R"}};
+  for (const auto& c : kCases) {
+    h.ClearCaller();
+    h.platform.CallerTypes("x\x1b[" + std::string(c.digits, '7') + c.final + "d\r");
+    EXPECT_EQ(Read(1), std::vector<std::string>{"xd"}) << c.digits;
+    EXPECT_EQ(h.Caller(), "xd\r\n") << c.digits;
+  }
+  // An Enter inside a long one still ends the line.
+  h.ClearCaller();
+  h.platform.CallerTypes("\x1b[" + std::string(500, '1') + "\rok\r");
+  EXPECT_EQ(Read(2), (std::vector<std::string>{"", "ok"}));
+}
+
 TEST(LocalInput, ALocalGameReadsOnlyTheKeyboard) {
   VisitHarness h;
   ASSERT_TRUE(h.Start("LOCAL"));
