@@ -1,6 +1,12 @@
 // The sysop's terminal on standard input and output, in raw mode while the door runs. Whatever
 // way the program ends (this object destroyed, exit, a crash signal) the terminal gets its own
 // mode back, with the scroll region, colours and cursor reset. There is one at a time.
+//
+// Writing never blocks: a terminal that takes nothing for the stall limit (the sysop's Scroll
+// Lock, a stopped terminal, a window nobody reads) loses the output that does not fit, at once
+// and without waiting again while it stays full, and the visit goes on; once it takes a whole
+// write again a resize is noted, so that the door repaints the screen from its own picture. A
+// request to stop or a hang-up ends a wait for room at once.
 #pragma once
 
 #include <string>
@@ -12,7 +18,9 @@ namespace dustmarrow {
 
 class LinuxTerminal : public LocalTerminal {
  public:
-  LinuxTerminal();
+  static constexpr int kStallLimitMs = 5000;
+
+  explicit LinuxTerminal(int stall_limit_ms = kStallLimitMs);
   ~LinuxTerminal() override;
   LinuxTerminal(const LinuxTerminal&) = delete;
   LinuxTerminal& operator=(const LinuxTerminal&) = delete;
@@ -32,6 +40,8 @@ class LinuxTerminal : public LocalTerminal {
 
  private:
   bool present_ = false;
+  int stall_limit_ms_;
+  bool dropping_ = false;  // the terminal took nothing for the limit and has not caught up
 };
 
 }  // namespace dustmarrow

@@ -302,6 +302,29 @@ TEST(ConsoleInTmux, TheShellsPromptComesBelowTheDoorsLastLine) {
   }
 }
 
+// A local game whose terminal nobody reads (the sysop's Scroll Lock, a window nobody looks at):
+// the door, stuck behind its opening picture, still ends on a request to stop or a hang-up.
+TEST(ConsoleNobodyReads, ASignalEndsALocalGameStuckOnItsTerminal) {
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    // Far more than a pseudo-terminal holds unread.
+    std::string picture;
+    for (int line = 0; line < 5000; ++line) picture += std::string(78, '\xdb') + "\r\n";
+    dir.Write("OPEN1.ANS", picture);
+    dir.Write("OPEN1.ASC", picture);
+    DoorProcess::Options options;
+    options.directory = dir.Path();
+    options.arguments = {"LOCAL"};
+    DoorProcess door(options);
+    ASSERT_TRUE(door.WaitForSysop("[ Enter To Start ]")) << door.SysopBytes();
+    door.SysopTypes("\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    door.Signal(signal_number);
+    EXPECT_TRUE(door.WaitForExit(20, false).has_value());
+  }
+}
+
 // A remote caller on a pseudo-terminal line, the sysop on another.
 class ConsoleOnPseudoTerminals : public ::testing::Test {
  protected:

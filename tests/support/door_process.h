@@ -135,8 +135,9 @@ class DoorProcess {
 
   void Signal(int signal_number) { ::kill(pid_, signal_number); }
 
-  // The exit status once the door has ended, or nothing at the deadline.
-  std::optional<int> WaitForExit(double seconds = 20) {
+  // The exit status once the door has ended, or nothing at the deadline. Without `read` nothing
+  // is read from the terminals meanwhile, as when nobody looks at them.
+  std::optional<int> WaitForExit(double seconds = 20, bool read = true) {
     const auto deadline = Deadline(seconds);
     while (!exit_status_) {
       int status = 0;
@@ -146,7 +147,11 @@ class DoorProcess {
         break;
       }
       if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-      Pump(20);
+      if (read) {
+        Pump(20);
+      } else {
+        ::usleep(20000);
+      }
     }
     // Everything the door wrote before it ended is in the terminals still, perhaps more than one
     // read's worth: take all of it, so that what a test looks for after the end is there.
