@@ -237,6 +237,8 @@ class Visit {
 
  private:
   void Echo(std::string_view bytes);
+  // Characters the caller typed in a row, echoed and stored as ReadLine takes a key.
+  void TypeRun(std::string_view run);
   void RunSysopKey(SysopKey key);
   // The closing steps of every exit: close the files and the port, raise DTR, end.
   [[noreturn]] void CloseAndEnd(int status);

@@ -203,6 +203,9 @@ void LinuxPlatform::Wait(int timeout_ms) {
     line->hang_up_woken = true;
     return;
   }
+  // Bytes the line has read off its descriptor and not handed out yet are waiting input, which
+  // the descriptor itself no longer shows.
+  if (line && line->buffered && line->descriptor >= 0 && !line->hung_up) return;
   const bool line_watched = line && line->descriptor >= 0 && !line->hung_up;
   const nfds_t line_slot = count;
   if (line_watched) watched[count++] = {line->descriptor, POLLIN, 0};
