@@ -76,6 +76,11 @@ class LinuxPlatform : public Platform {
 
  private:
   std::unique_ptr<CallerLine> Watched(std::unique_ptr<StreamLine> line);
+  // The line the wait watches, and the terminal's writes too.
+  void WatchLine(const std::shared_ptr<LineWatch>& line) {
+    line_ = line;
+    if (terminal_) terminal_->WatchCallerLine(line);
+  }
 
   // Declared first so that the terminal is restored before the handlers go.
   SignalFlags signals_;
@@ -106,7 +111,7 @@ std::int64_t LinuxPlatform::MonotonicMillis() {
 
 std::unique_ptr<CallerLine> LinuxPlatform::OpenLine(const PortRequest& request) {
   std::unique_ptr<SerialLine> line = OpenSerialLine(request);
-  line_ = line->Watch();
+  WatchLine(line->Watch());
   caller_line_ = IdentityOf(line->Watch()->descriptor);
   return line;
 }
@@ -148,7 +153,7 @@ std::unique_ptr<CallerLine> LinuxPlatform::OpenCallerLine(const LineRequest& req
       return OpenLine(request.port);
     case LineRequest::Kind::kInheritedSerial: {
       std::unique_ptr<SerialLine> serial = OpenInheritedSerialLine(request.descriptor);
-      line_ = serial->Watch();
+      WatchLine(serial->Watch());
       caller_line_ = IdentityOf(serial->Watch()->descriptor);
       return serial;
     }
@@ -173,7 +178,7 @@ std::unique_ptr<CallerLine> LinuxPlatform::OpenCallerLine(const LineRequest& req
 }
 
 std::unique_ptr<CallerLine> LinuxPlatform::Watched(std::unique_ptr<StreamLine> line) {
-  line_ = line->Watch();
+  WatchLine(line->Watch());
   // On standard I/O the caller's end is standard output: what the door writes is his.
   caller_line_ = IdentityOf(line->Watch()->descriptor == STDIN_FILENO ? STDOUT_FILENO
                                                                       : line->Watch()->descriptor);

@@ -136,16 +136,21 @@ void LinuxTerminal::Write(std::string_view bytes) {
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A terminal that has taken nothing for the limit loses what does not fit, and from then
       // on what is written while it is still full, without waiting again. A visit that is ending
-      // (asked to stop, or hung up) does not wait on it at all, neither now nor on its way out,
-      // when the flag has been taken.
+      // (asked to stop, or hung up, or its caller gone) does not wait on it at all, neither now
+      // nor on its way out, when the flag has been taken.
       if (dropping_) break;
+      const std::shared_ptr<LineWatch> line = caller_line_.lock();
       if (SignalFlags::Raised(SignalFlag::kTerminate) || SignalFlags::Raised(SignalFlag::kHangUp) ||
-          deadline <= MonotonicNowMillis()) {
+          (line && line->hung_up) || deadline <= MonotonicNowMillis()) {
         dropping_ = true;
         break;
       }
       const std::int64_t left = deadline - MonotonicNowMillis();
-      SignalFlags::WaitForRoom(STDOUT_FILENO, left);
+      const int caller = line ? line->descriptor : -1;
+      if (SignalFlags::WaitForRoom(STDOUT_FILENO, left, caller)) {
+        dropping_ = true;  // the caller has gone: the door has his going to see to
+        break;
+      }
       continue;
     }
     NoteGone();

@@ -9,10 +9,12 @@
 // request to stop or a hang-up ends a wait for room at once.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/serial_line.h"
 
 namespace dustmarrow {
 
@@ -37,11 +39,15 @@ class LinuxTerminal : public LocalTerminal {
   int InputDescriptor() const;
   // The terminal hung up: drop output, read nothing, and report the hang-up once.
   void NoteGone();
+  // The caller's line: a wait for room on the terminal ends when he hangs up, so that his
+  // going is seen at once and not after the stall limit.
+  void WatchCallerLine(std::weak_ptr<LineWatch> line) { caller_line_ = std::move(line); }
 
  private:
   bool present_ = false;
   int stall_limit_ms_;
   bool dropping_ = false;  // the terminal took nothing for the limit and has not caught up
+  std::weak_ptr<LineWatch> caller_line_;
 };
 
 }  // namespace dustmarrow
