@@ -1,12 +1,6 @@
 #include "door/caller_keys.h"
 
 namespace dustmarrow {
-namespace {
-
-// Longer than any key's sequence; past it the bytes are typing again.
-constexpr int kLongestSequence = 32;
-
-}  // namespace
 
 std::optional<unsigned char> CallerKeys::Add(unsigned char byte) {
   switch (state_) {
@@ -15,7 +9,7 @@ std::optional<unsigned char> CallerKeys::Add(unsigned char byte) {
     case State::kEscape:
       if (byte == '[') {
         state_ = State::kControlSequence;
-        length_ = 0;
+        in_parameters_ = false;
         return std::nullopt;
       }
       if (byte == 'O') {
@@ -26,13 +20,15 @@ std::optional<unsigned char> CallerKeys::Add(unsigned char byte) {
       break;
     case State::kControlSequence:
       // The Linux console sends its first function keys as ESC [ [ and a letter.
-      if (byte == '[' && length_ == 0) {
+      if (byte == '[' && !in_parameters_) {
         state_ = State::kSingleShift;
         return std::nullopt;
       }
       if (byte >= 0x20 && byte <= 0x3f) {
-        // Parameters and intermediates.
-        if (++length_ > kLongestSequence) state_ = State::kText;
+        // Parameters and intermediates, however many: only the state is kept, so a sequence of
+        // any length costs no memory, and it is dropped whole up to its final byte. Cutting it off
+        // at some length would hand its tail to the typed line.
+        in_parameters_ = true;
         return std::nullopt;
       }
       state_ = State::kText;

@@ -10,17 +10,18 @@ namespace dustmarrow {
 
 class CallerKeys {
  public:
-  // The byte to take as typed, or nothing while it belongs to an escape sequence. A sequence is
+  // The byte to take as typed, or nothing while it belongs to an escape sequence. A sequence is a
   // control sequence (ESC [, parameters, a final byte), a single shift (ESC O and one byte) or a
-  // Linux console function key (ESC [ [ and one byte); a
-  // byte that cannot be part of it (Enter, a control character, a byte above 126) ends it and is
-  // taken as typed, so that no sequence cut short can swallow the caller's Enter.
+  // Linux console function key (ESC [ [ and one byte); a control sequence is dropped whole
+  // whatever its length. A byte that cannot be part of it (Enter, a control character, a byte
+  // above 126) ends it and is taken as typed, so that no sequence cut short can swallow the
+  // caller's Enter.
   std::optional<unsigned char> Add(unsigned char byte);
 
  private:
   enum class State { kText, kEscape, kControlSequence, kSingleShift };
   State state_ = State::kText;
-  int length_ = 0;
+  bool in_parameters_ = false;  // a control sequence has had a parameter byte
 };
 
 }  // namespace dustmarrow

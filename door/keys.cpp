@@ -6,7 +6,8 @@ namespace dustmarrow {
 namespace {
 
 constexpr unsigned char kEscape = 27;
-// The longest sequence worth waiting for; anything longer is noise and is dropped.
+// The longest sequence worth keeping; the rest of a longer one is skipped without being kept, up
+// to the byte that ends it, so that it is dropped whole and its tail never types anything.
 constexpr std::size_t kLongestSequence = 16;
 
 KeyEvent Character(unsigned char c) {
@@ -77,6 +78,14 @@ void KeyDecoder::Finish(const KeyEvent& event) {
 }
 
 void KeyDecoder::Add(unsigned char byte) {
+  if (skipping_) {
+    if (byte != kEscape) {
+      // Like a short sequence's, the byte that ends it goes with it.
+      skipping_ = IsParameter(byte);
+      return;
+    }
+    skipping_ = false;
+  }
   if (character_.Pending() || (sequence_.empty() && byte >= 0x80)) return AddToCharacter(byte);
   AddOutsideCharacter(byte);
 }
@@ -120,11 +129,16 @@ void KeyDecoder::Decode() {
                                     : FromSs3(parameters, static_cast<char>(last)));
   }
   // A byte that belongs to no sequence (a control character, DEL, 8-bit text) breaks it off.
-  if (!IsParameter(last) || size > kLongestSequence) return Finish(Ignored());
+  if (!IsParameter(last)) return Finish(Ignored());
+  if (size > kLongestSequence) {
+    skipping_ = true;
+    return Finish(Ignored());
+  }
 }
 
 void KeyDecoder::Timeout(int elapsed_ms) {
   if (elapsed_ms < kEscapeTimeoutMs) return;
+  skipping_ = false;
   if (character_.Pending()) {
     events_.push_back(Ignored());
     character_.Reset();

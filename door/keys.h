@@ -42,7 +42,7 @@ class KeyDecoder {
   // (a lone ESC becomes the ESC key; a broken sequence is ignored).
   void Timeout(int elapsed_ms);
   // True while bytes wait for the rest of a sequence.
-  bool Pending() const { return !sequence_.empty() || character_.Pending(); }
+  bool Pending() const { return !sequence_.empty() || skipping_ || character_.Pending(); }
   std::optional<KeyEvent> Next();
 
  private:
@@ -52,6 +52,7 @@ class KeyDecoder {
   void AddOutsideCharacter(unsigned char byte);
 
   std::string sequence_;   // an escape sequence being read, ESC included
+  bool skipping_ = false;  // inside a sequence too long to keep, already reported as ignored
   Utf8Decoder character_;  // a UTF-8 character being read
   std::deque<KeyEvent> events_;
 };

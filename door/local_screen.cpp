@@ -186,6 +186,21 @@ void LocalScreen::PutByte(unsigned char byte) {
     default:
       break;
   }
+  PutGlyph(byte);
+}
+
+void LocalScreen::PrintGlyphs(std::string_view text) {
+  BeginGathering();
+  try {
+    for (const char c : text) PutGlyph(static_cast<unsigned char>(c));
+  } catch (...) {
+    EndGathering();
+    throw;
+  }
+  EndGathering();
+}
+
+void LocalScreen::PutGlyph(unsigned char byte) {
   if (wrap_pending_) NewLine();
   Cell& cell = cells_[row_ - 1][column_ - 1];
   cell.byte = static_cast<char>(byte);

@@ -42,6 +42,9 @@ class LocalScreen {
 
   void SetColour(int foreground, int background = 0);
   void Print(std::string_view text);
+  // Every byte as its glyph, the control characters too: for text that is not the door's own (a
+  // caller's chat), which must not ring, clear or move anything on the sysop's screen.
+  void PrintGlyphs(std::string_view text);
   void NewLine();
   void Locate(int row, int column);
   // Tabs to `column` on this row, or to that column of the next row when it has been passed.
@@ -93,6 +96,7 @@ class LocalScreen {
   // The cursor to the start of the next row, scrolling the print window at its foot.
   void MoveToNextRow();
   void PutByte(unsigned char byte);
+  void PutGlyph(unsigned char byte);
   void Scroll();
   void ClearRows(int first, int last);
   void MoveCursorOnTerminal();

@@ -21,6 +21,7 @@ void Visit::EnterTown() {
   // first.
   const auto open = [&] { return !Lock->ExclusiveQueued() && Lock->TryOpenShared(); };
   if (!open()) {
+    WaitingScreen();
     Send(" The town's closed for the night's tally... hold your horses! ", 14);
     SendLine();
     const std::int64_t deadline = platform_.MonotonicMillis() + kNightRunWaitMs;

@@ -30,6 +30,24 @@ void Visit::StatusLine() {
   Local.SetWindow(1, 25);
   Local.ClearAll();
   OutText = kFormFeed;
+  DrawStatusRows();
+
+  if (CallerCharset == Charset::kUtf8) {
+    // A UTF-8 terminal may take the form feed for a line feed; the clear sequence has cleared and
+    // homed it already. The sysop's screen still clears on it.
+    OutText.clear();
+    SendText(14);
+    Local.Print(std::string(1, kFormFeed));
+  } else {
+    SendText(14);
+  }
+  OutText.clear();
+  SendLine();
+  Local.Locate(1, 1);
+  Local.ShowCursor(true);
+}
+
+void Visit::DrawStatusRows() {
   Local.Locate(24, 1);
   Local.ShowCursor(false);
   Local.SetColour(12, 9);
@@ -79,18 +97,14 @@ void Visit::StatusLine() {
     Local.Print(" ");
   }
   Local.SetWindow(1, 23);
+}
 
-  if (CallerCharset == Charset::kUtf8) {
-    // A UTF-8 terminal may take the form feed for a line feed; the clear sequence has cleared and
-    // homed it already. The sysop's screen still clears on it.
-    OutText.clear();
-    SendText(14);
-    Local.Print(std::string(1, kFormFeed));
-  } else {
-    SendText(14);
-  }
-  OutText.clear();
-  SendLine();
+void Visit::WaitingScreen() {
+  // The sysop's screen only: the caller's is his own until the title clears it, and he gets the
+  // wait message where he stands. Start-up's minutes at the top left go with the clearing.
+  Local.SetWindow(1, 25);
+  Local.ClearAll();
+  DrawStatusRows();
   Local.Locate(1, 1);
   Local.ShowCursor(true);
 }

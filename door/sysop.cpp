@@ -1,9 +1,10 @@
 // The sysop's keys: drop to a shell, send the caller back, chat, the credits, five minutes more or
 // less. Each runs at the next step of whatever the door is doing and returns into it. Only the
 // sysop's own keyboard reaches these: bytes from the caller's line never go through the decoder,
-// and what the caller types is shown on the sysop's screen only through the local screen, which
-// turns every control byte into a glyph, so that no sequence of the caller's can make the sysop's
-// terminal answer into its own keyboard.
+// and what the caller types is shown on the sysop's screen only through the local screen, as
+// glyphs for every control byte (Enter aside, which ends the chat's line), so that nothing of the
+// caller's can ring, clear or move the sysop's screen, or make his terminal answer into its own
+// keyboard.
 #include <string>
 #include <vector>
 
@@ -178,11 +179,17 @@ void Visit::SysopChat() {
     SendToCaller(RemoteErase);
   };
   // Each side's typing in its own colour on both screens: the caller's in 12, the sysop's in 9.
-  const auto show = [this](unsigned char c, int colour) {
+  // The caller gets his own bytes back as he typed them; the sysop's screen shows the caller's
+  // control bytes (a lone ESC among them) as glyphs.
+  const auto show = [this](unsigned char c, int colour, bool callers) {
     OutText.clear();
     SendText(colour);
     const std::string typed(1, static_cast<char>(c));
-    Local.Print(typed);
+    if (callers && c != kEnter) {
+      Local.PrintGlyphs(typed);
+    } else {
+      Local.Print(typed);
+    }
     SendToCaller(c == kEnter ? "\r\n" : typed);
   };
   // A terminal that has gone away sends no ESC: the chat ends as if it had.
@@ -192,7 +199,7 @@ void Visit::SysopChat() {
       if (IsErase(*c)) {
         erase();
       } else {
-        show(*c, 12);
+        show(*c, 12, true);
       }
       continue;
     }
@@ -207,7 +214,7 @@ void Visit::SysopChat() {
     if (IsErase(*key)) {
       erase();
     } else {
-      show(*key, 9);
+      show(*key, 9, false);
     }
   }
 

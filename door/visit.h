@@ -217,6 +217,9 @@ class Visit {
   std::string MinutesShown;
   std::string MinutesLeftText();
   void StatusLine();
+  // The sysop's screen while a visit waits to join the game (the nightly run has the files): the
+  // status rows as the visit shows them, over an empty print window.
+  void WaitingScreen();
   void TimeLeftDisplay();
   void DropToDOS();
   void SysopReturn();
@@ -244,6 +247,10 @@ class Visit {
 
  private:
   void Echo(std::string_view bytes);
+  // Rows 24 and 25 on the sysop's screen alone; the print window is rows 1 to 23 after.
+  void DrawStatusRows();
+  // Characters the caller typed in a row, echoed and stored as ReadLine takes a key.
+  void TypeRun(std::string_view run);
   void RunSysopKey(SysopKey key);
   // The closing steps of every exit: close the files and the port, raise DTR, end.
   [[noreturn]] void CloseAndEnd(int status);

@@ -4,9 +4,15 @@
 //
 // Beyond not crashing: no byte gives more than one event, and a pause as long as the escape
 // timeout leaves nothing waiting, so that a key cannot hang in the decoder.
+//
+// The caller's filter gets the same bytes (the pauses mean nothing to it): it never passes an ESC
+// (so no sequence of the caller's reaches the game half dropped), and after any bytes at all an
+// Enter still comes through as Enter.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "door/caller_keys.h"
 #include "door/keys.h"
 #include "fuzz/require.h"
 
@@ -14,6 +20,10 @@ using dustmarrow::fuzzing::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   dustmarrow::KeyDecoder decoder;
+  dustmarrow::CallerKeys caller;
+  const auto to_caller = [&](std::uint8_t byte) {
+    Require(caller.Add(byte) != std::optional<unsigned char>(27), "an ESC is never typed");
+  };
   std::size_t added = 0;
   std::size_t events = 0;
   const auto drain = [&] {
@@ -38,11 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     decoder.Add(data[i]);
+    to_caller(data[i]);
     ++added;
     drain();
   }
   decoder.Timeout(dustmarrow::KeyDecoder::kEscapeTimeoutMs);
   drain();
   Require(!decoder.Pending(), "a pause of the escape timeout leaves nothing waiting");
+  Require(caller.Add('\r') == std::optional<unsigned char>('\r'), "Enter is never swallowed");
   return 0;
 }

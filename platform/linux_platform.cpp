@@ -1,5 +1,6 @@
 #include "platform/linux_platform.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -51,8 +52,9 @@ std::optional<FileIdentity> IdentityOf(int descriptor) {
 
 class LinuxPlatform : public Platform {
  public:
-  explicit LinuxPlatform(const PlatformOptions& options) {
-    if (!options.caller_on_stdio) terminal_.emplace();
+  explicit LinuxPlatform(const PlatformOptions& options)
+      : console_stall_limit_ms_(options.console_stall_limit_ms) {
+    if (!options.caller_on_stdio) terminal_.emplace(options.console_stall_limit_ms);
   }
 
   LocalTerminal& Terminal() override {
@@ -74,6 +76,11 @@ class LinuxPlatform : public Platform {
 
  private:
   std::unique_ptr<CallerLine> Watched(std::unique_ptr<StreamLine> line);
+  // The line the wait watches, and the terminal's writes too.
+  void WatchLine(const std::shared_ptr<LineWatch>& line) {
+    line_ = line;
+    if (terminal_) terminal_->WatchCallerLine(line);
+  }
 
   // Declared first so that the terminal is restored before the handlers go.
   SignalFlags signals_;
@@ -84,6 +91,7 @@ class LinuxPlatform : public Platform {
   std::weak_ptr<LineWatch> line_;
   // Which file the caller's line is, kept after it is closed: standard error may be the same.
   std::optional<FileIdentity> caller_line_;
+  int console_stall_limit_ms_;
 };
 
 void LinuxPlatform::SeedRandom() {
@@ -103,7 +111,7 @@ std::int64_t LinuxPlatform::MonotonicMillis() {
 
 std::unique_ptr<CallerLine> LinuxPlatform::OpenLine(const PortRequest& request) {
   std::unique_ptr<SerialLine> line = OpenSerialLine(request);
-  line_ = line->Watch();
+  WatchLine(line->Watch());
   caller_line_ = IdentityOf(line->Watch()->descriptor);
   return line;
 }
@@ -114,16 +122,28 @@ void LinuxPlatform::ReportToSysop(std::string_view line) {
   std::string text(line);
   text += '\n';
   std::string_view rest = text;
+  // Standard error may be a terminal nobody reads, or a log pipe that has stopped: the line is
+  // written without blocking and given up after the console's own stall limit, so that the door
+  // still ends. The flags are the open file's, shared with the board, and go back at once.
+  const int flags = ::fcntl(STDERR_FILENO, F_GETFL);
+  const bool borrowed = flags >= 0 && (flags & O_NONBLOCK) == 0 &&
+                        ::fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
+  const std::int64_t deadline = MonotonicNowMillis() + console_stall_limit_ms_;
   while (!rest.empty()) {
     const ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
     if (written > 0) {
       rest.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && errno == EINTR) {
       continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const std::int64_t left = deadline - MonotonicNowMillis();
+      if (left <= 0 || SignalFlags::Raised(SignalFlag::kTerminate)) break;
+      SignalFlags::WaitForRoom(STDERR_FILENO, left);
     } else {
-      return;
+      break;
     }
   }
+  if (borrowed) ::fcntl(STDERR_FILENO, F_SETFL, flags);
 }
 
 std::unique_ptr<CallerLine> LinuxPlatform::OpenCallerLine(const LineRequest& request) {
@@ -133,7 +153,7 @@ std::unique_ptr<CallerLine> LinuxPlatform::OpenCallerLine(const LineRequest& req
       return OpenLine(request.port);
     case LineRequest::Kind::kInheritedSerial: {
       std::unique_ptr<SerialLine> serial = OpenInheritedSerialLine(request.descriptor);
-      line_ = serial->Watch();
+      WatchLine(serial->Watch());
       caller_line_ = IdentityOf(serial->Watch()->descriptor);
       return serial;
     }
@@ -158,7 +178,7 @@ std::unique_ptr<CallerLine> LinuxPlatform::OpenCallerLine(const LineRequest& req
 }
 
 std::unique_ptr<CallerLine> LinuxPlatform::Watched(std::unique_ptr<StreamLine> line) {
-  line_ = line->Watch();
+  WatchLine(line->Watch());
   // On standard I/O the caller's end is standard output: what the door writes is his.
   caller_line_ = IdentityOf(line->Watch()->descriptor == STDIN_FILENO ? STDOUT_FILENO
                                                                       : line->Watch()->descriptor);
@@ -188,6 +208,9 @@ void LinuxPlatform::Wait(int timeout_ms) {
     line->hang_up_woken = true;
     return;
   }
+  // Bytes the line has read off its descriptor and not handed out yet are waiting input, which
+  // the descriptor itself no longer shows.
+  if (line && line->buffered && line->descriptor >= 0 && !line->hung_up) return;
   const bool line_watched = line && line->descriptor >= 0 && !line->hung_up;
   const nfds_t line_slot = count;
   if (line_watched) watched[count++] = {line->descriptor, POLLIN, 0};

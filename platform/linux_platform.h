@@ -12,6 +12,8 @@ struct PlatformOptions {
   // Standard input and output are the caller's line, not the sysop's terminal: there is then no
   // local terminal at all (output dropped, no keys), and only OpenCallerLine touches them.
   bool caller_on_stdio = false;
+  // How long a write to the sysop's terminal may wait for room before its output is dropped.
+  int console_stall_limit_ms = 5000;
 };
 
 // Builds the real platform: puts the local terminal (when there is one) into raw mode, installs

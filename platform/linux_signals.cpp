@@ -133,15 +133,20 @@ void SignalFlags::Raise(SignalFlag flag) {
   FlagOf(flag) = 1;
 }
 
-void SignalFlags::WaitForRoom(int descriptor, std::int64_t millis) {
+bool SignalFlags::WaitForRoom(int descriptor, std::int64_t millis, int also_watched) {
   // The wake descriptor, as in the door's own wait: a signal that came after the caller looked
   // at the flags ends the sleep at once instead of leaving it to run out.
-  struct pollfd watched[2] = {{descriptor, POLLOUT, 0}, {g_wake_read, POLLIN, 0}};
-  const nfds_t count = g_wake_read >= 0 ? 2 : 1;
+  struct pollfd watched[3] = {{descriptor, POLLOUT, 0}};
+  nfds_t count = 1;
+  const nfds_t wake_slot = count;
+  if (g_wake_read >= 0) watched[count++] = {g_wake_read, POLLIN, 0};
+  const nfds_t other_slot = count;
+  if (also_watched >= 0) watched[count++] = {also_watched, POLLRDHUP, 0};
   const int limit = static_cast<int>(std::min<std::int64_t>(millis, 60 * 60 * 1000));
-  if (::poll(watched, count, limit) > 0 && count == 2 && (watched[1].revents & POLLIN) != 0) {
-    DrainWake();
-  }
+  if (::poll(watched, count, limit) <= 0) return false;
+  if (g_wake_read >= 0 && (watched[wake_slot].revents & POLLIN) != 0) DrainWake();
+  return also_watched >= 0 &&
+         (watched[other_slot].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 int SignalFlags::WakeDescriptor() {

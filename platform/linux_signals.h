@@ -38,8 +38,10 @@ class SignalFlags {
   // Empties it once the flags are to be looked at again.
   static void DrainWake();
   // Waits up to `millis` for `descriptor` to take output, or for a signal: the wait of a send
-  // to a line that is full. The caller looks at the flags after it, before it waits again.
-  static void WaitForRoom(int descriptor, std::int64_t millis);
+  // to a line that is full. The caller looks at the flags after it, before it waits again. With
+  // `also_watched` (another line, the caller's) the wait ends too when that one hangs up or
+  // closes; the result says whether it did.
+  static bool WaitForRoom(int descriptor, std::int64_t millis, int also_watched = -1);
 
  private:
   struct sigaction previous_[6];

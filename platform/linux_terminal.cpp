@@ -1,5 +1,6 @@
 #include "platform/linux_terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -12,6 +13,7 @@
 
 #include "platform/crash_restore.h"
 #include "platform/linux_signals.h"
+#include "platform/monotonic_millis.h"
 
 namespace dustmarrow {
 namespace {
@@ -19,15 +21,37 @@ namespace {
 // Full scroll region, default colours, cursor shown: what the shell expects to find.
 constexpr char kResetSequence[] = "\x1b[r\x1b[0m\x1b[?25h";
 
-// How long a write to a terminal that takes nothing may wait before its output is dropped.
-constexpr int kWriteStallMillis = 5000;
-
 // Kept outside the object because a crash signal handler has to reach them.
 struct termios g_normal_mode;
 volatile std::sig_atomic_t g_raw = 0;
 volatile std::sig_atomic_t g_gone = 0;
+// Standard output's file status flags from before the door made it non-blocking; -1 while the
+// door has not changed them. The flags belong to the open file, which the board or the sysop's
+// shell shares, so they go back whenever the terminal is given back.
+volatile std::sig_atomic_t g_output_flags = -1;
 
-// Only async-signal-safe calls: this runs from the crash handler too.
+// A write to the terminal must never block: a sysop's Scroll Lock, a stopped terminal or a
+// window nobody reads would hold the door in write() for ever, deaf to signals and to the
+// caller's line. Only async-signal-safe calls.
+bool MakeOutputNonBlocking() {
+  if (g_output_flags >= 0) return true;
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0) return false;
+  if ((flags & O_NONBLOCK) != 0) return true;  // someone else's doing; theirs to undo
+  if (::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+  g_output_flags = flags;
+  return true;
+}
+
+void RestoreOutputFlags() {
+  if (g_output_flags < 0) return;
+  ::fcntl(STDOUT_FILENO, F_SETFL, static_cast<int>(g_output_flags));
+  g_output_flags = -1;
+}
+
+// Only async-signal-safe calls: this runs from the crash handler too. The reset is written while
+// output is still non-blocking: a terminal that takes nothing loses it rather than keeping the
+// door from ending.
 void LeaveRawMode() {
   if (g_raw == 0) return;
   g_raw = 0;
@@ -44,6 +68,7 @@ void LeaveRawMode() {
       }
     }
   }
+  RestoreOutputFlags();
   while (::tcsetattr(STDIN_FILENO, TCSANOW, &g_normal_mode) != 0 && errno == EINTR) {
   }
 }
@@ -58,12 +83,13 @@ bool EnterRawMode() {
     if (errno != EINTR) return false;
   }
   g_raw = 1;
+  MakeOutputNonBlocking();
   return true;
 }
 
 }  // namespace
 
-LinuxTerminal::LinuxTerminal() {
+LinuxTerminal::LinuxTerminal(int stall_limit_ms) : stall_limit_ms_(stall_limit_ms) {
   g_gone = 0;
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return;
   if (::tcgetattr(STDIN_FILENO, &g_normal_mode) != 0) return;
@@ -94,22 +120,46 @@ void LinuxTerminal::NoteGone() {
 }
 
 void LinuxTerminal::Write(std::string_view bytes) {
+  if (!Present() || bytes.empty()) return;
+  // Outside raw mode (the last line after the door has given the terminal back) the flags are
+  // borrowed for this write alone.
+  const bool borrowed = g_raw == 0 && g_output_flags < 0 && MakeOutputNonBlocking();
+  std::int64_t deadline = MonotonicNowMillis() + stall_limit_ms_;
   while (Present() && !bytes.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
+      deadline = MonotonicNowMillis() + stall_limit_ms_;
       continue;
-    } else if (written < 0 && errno == EAGAIN) {
-      // Someone else made the terminal non-blocking; a terminal that stays full for long loses
-      // the rest of this write rather than holding up the caller's visit.
-      struct pollfd output {
-        STDOUT_FILENO, POLLOUT, 0
-      };
-      if (::poll(&output, 1, kWriteStallMillis) == 0) return;
-    } else {
-      NoteGone();
     }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A terminal that has taken nothing for the limit loses what does not fit, and from then
+      // on what is written while it is still full, without waiting again. A visit that is ending
+      // (asked to stop, or hung up, or its caller gone) does not wait on it at all, neither now
+      // nor on its way out, when the flag has been taken.
+      if (dropping_) break;
+      const std::shared_ptr<LineWatch> line = caller_line_.lock();
+      if (SignalFlags::Raised(SignalFlag::kTerminate) || SignalFlags::Raised(SignalFlag::kHangUp) ||
+          (line && line->hung_up) || deadline <= MonotonicNowMillis()) {
+        dropping_ = true;
+        break;
+      }
+      const std::int64_t left = deadline - MonotonicNowMillis();
+      const int caller = line ? line->descriptor : -1;
+      if (SignalFlags::WaitForRoom(STDOUT_FILENO, left, caller)) {
+        dropping_ = true;  // the caller has gone: the door has his going to see to
+        break;
+      }
+      continue;
+    }
+    NoteGone();
+  }
+  if (borrowed) RestoreOutputFlags();
+  if (dropping_ && bytes.empty() && Present()) {
+    // It takes output again: what it lost is drawn again whole, as after a resize.
+    dropping_ = false;
+    SignalFlags::Raise(SignalFlag::kResize);
   }
 }
 

@@ -48,7 +48,8 @@ class CallerLine {
   // Sends every byte. A hung-up line drops the carrier instead of failing; any other failure
   // throws PortError.
   virtual void Send(std::string_view bytes) = 0;
-  // One received byte, when one is waiting.
+  // One received byte, when one is waiting. A line may read ahead what has arrived in one go and
+  // hold it, so a wait for input comes only after Receive has returned nothing.
   virtual std::optional<unsigned char> Receive() = 0;
   // Carrier detect, bit 7 of the modem-status register.
   virtual bool CarrierDetect() = 0;

@@ -233,9 +233,16 @@ void SerialLine::Send(std::string_view bytes) {
 
 std::optional<unsigned char> SerialLine::Receive() {
   while (Usable()) {
-    unsigned char byte;
-    const ssize_t count = ::read(watch_->descriptor, &byte, 1);
-    if (count == 1) return byte;
+    if (!received_.Empty()) {
+      const unsigned char byte = received_.Take();
+      watch_->buffered = !received_.Empty();
+      return byte;
+    }
+    const ssize_t count = ::read(watch_->descriptor, received_.Space(), ReceivedBlock::kSize);
+    if (count > 0) {
+      received_.Filled(static_cast<std::size_t>(count));
+      continue;
+    }
     if (count == 0) {
       HangUp();
       break;

@@ -5,6 +5,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,6 +22,29 @@ struct LineWatch {
   int descriptor = -1;         // -1 once the line is closed
   bool hung_up = false;        // the other side hung up: no carrier, nothing more to wait for
   bool hang_up_woken = false;  // a wait has returned for the hang-up
+  bool buffered = false;       // bytes read off the descriptor wait in the line: no need to wait
+};
+
+// Received bytes read off a line in one go and handed out one at a time: a read for every block
+// that arrives instead of one for every byte, so that what a flood costs is its blocks. Its size
+// is also the most a line holds beyond the kernel's own buffers.
+class ReceivedBlock {
+ public:
+  static constexpr std::size_t kSize = 4096;
+
+  bool Empty() const { return at_ == end_; }
+  unsigned char Take() { return bytes_[at_++]; }
+  // Where a read puts the next block; Filled says how much it brought.
+  unsigned char* Space() { return bytes_; }
+  void Filled(std::size_t count) {
+    at_ = 0;
+    end_ = count;
+  }
+
+ private:
+  unsigned char bytes_[kSize];
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
 };
 
 // The termios constant for a speed in bits per second; nothing for a speed that has none (B0,
@@ -66,6 +90,7 @@ class SerialLine : public CallerLine {
 
   std::string path_;
   std::shared_ptr<LineWatch> watch_;
+  ReceivedBlock received_;
   int stall_limit_ms_;
   bool modem_lines_ = true;  // false once the device has said it has none (a pseudo-terminal)
   bool borrowed_ = false;

@@ -147,9 +147,9 @@ long StreamLine::Write(std::string_view bytes) {
   return ::write(output_, bytes.data(), bytes.size());
 }
 
-long StreamLine::Read(unsigned char& byte) {
-  if (socket_) return ::recv(watch_->descriptor, &byte, 1, MSG_DONTWAIT);
-  return ::read(watch_->descriptor, &byte, 1);
+long StreamLine::Read(unsigned char* bytes, std::size_t size) {
+  if (socket_) return ::recv(watch_->descriptor, bytes, size, MSG_DONTWAIT);
+  return ::read(watch_->descriptor, bytes, size);
 }
 
 void StreamLine::Send(std::string_view bytes) {
@@ -192,9 +192,16 @@ void StreamLine::Send(std::string_view bytes) {
 
 std::optional<unsigned char> StreamLine::Receive() {
   while (Usable()) {
-    unsigned char byte = 0;
-    const long count = Read(byte);
-    if (count == 1) return byte;
+    if (!received_.Empty()) {
+      const unsigned char byte = received_.Take();
+      watch_->buffered = !received_.Empty();
+      return byte;
+    }
+    const long count = Read(received_.Space(), ReceivedBlock::kSize);
+    if (count > 0) {
+      received_.Filled(static_cast<std::size_t>(count));
+      continue;
+    }
     if (count == 0) {  // end of file: the other end has closed
       HangUp();
       break;
@@ -216,14 +223,16 @@ bool StreamLine::CarrierDetect() {
   struct pollfd line[2] = {{watch_->descriptor, POLLIN | POLLRDHUP, 0}, {output_, 0, 0}};
   const nfds_t count = output_ != watch_->descriptor ? 2 : 1;
   if (::poll(line, count, 0) <= 0) return true;
-  constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
-  if ((line[0].revents & kGone) != 0 || (count == 2 && (line[1].revents & kGone) != 0)) {
+  constexpr short kBroken = POLLERR | POLLNVAL;
+  constexpr short kGone = POLLHUP | kBroken;
+  if ((line[0].revents & kBroken) != 0 || (count == 2 && (line[1].revents & kGone) != 0)) {
     HangUp();
     return false;
   }
-  // The caller's end has closed; what he typed before it still counts, then the line is gone.
+  // The caller's end has closed; what he typed before it still counts (the bytes the line has
+  // read already, and those still in the kernel), then the line is gone.
   int waiting = 0;
-  if ((line[0].revents & POLLRDHUP) != 0 &&
+  if ((line[0].revents & (POLLHUP | POLLRDHUP)) != 0 && received_.Empty() &&
       (::ioctl(watch_->descriptor, FIONREAD, &waiting) != 0 || waiting == 0)) {
     HangUp();
     return false;

@@ -51,10 +51,11 @@ class StreamLine : public CallerLine {
   bool Usable() const { return watch_->descriptor >= 0 && !watch_->hung_up; }
   void HangUp() { watch_->hung_up = true; }
   long Write(std::string_view bytes);
-  long Read(unsigned char& byte);
+  long Read(unsigned char* bytes, std::size_t size);
 
   std::string name_;
   std::shared_ptr<LineWatch> watch_;  // its descriptor is the input
+  ReceivedBlock received_;
   int output_;
   bool socket_;
   Ending ending_;

@@ -150,16 +150,21 @@ void TelnetLine::Send(std::string_view bytes) {
 }
 
 std::optional<unsigned char> TelnetLine::Receive() {
-  while (received_.empty()) {
-    const std::optional<unsigned char> byte = Wrapped().Receive();
-    if (!byte) break;
-    received_ = filter_.Decode(std::string_view(reinterpret_cast<const char*>(&*byte), 1));
+  while (taken_ == received_.size()) {
+    // What is waiting goes through the filter a block at a time, so that a long run of the
+    // protocol's own bytes (a subnegotiation of megabytes) costs a pass over them and no more.
+    std::string block;
+    while (block.size() < kBlockSize) {
+      const std::optional<unsigned char> byte = Wrapped().Receive();
+      if (!byte) break;
+      block += static_cast<char>(*byte);
+    }
+    if (block.empty()) return std::nullopt;
+    received_ = filter_.Decode(block);
+    taken_ = 0;
     SendReplies();
   }
-  if (received_.empty()) return std::nullopt;
-  const auto byte = static_cast<unsigned char>(received_.front());
-  received_.erase(0, 1);
-  return byte;
+  return static_cast<unsigned char>(received_[taken_++]);
 }
 
 }  // namespace dustmarrow

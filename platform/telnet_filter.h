@@ -9,6 +9,7 @@
 // undo what the board agreed with the caller's client.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,8 +71,11 @@ class TelnetLine : public FilterLine {
  private:
   void SendReplies();
 
+  static constexpr std::size_t kBlockSize = 4096;
+
   TelnetFilter filter_;
-  std::string received_;
+  std::string received_;   // the caller's data decoded from the last block
+  std::size_t taken_ = 0;  // how much of it has been handed out
 };
 
 }  // namespace dustmarrow

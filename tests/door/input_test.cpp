@@ -224,6 +224,69 @@ TEST_F(InputTest, ASequenceSplitAcrossArrivalsIsDroppedWhole) {
   EXPECT_EQ(h.Caller(), "ab\r\n");
 }
 
+// However long its parameters, a sequence goes as a whole: nothing of its tail reaches the line,
+// and what follows its final byte is typed as ever.
+TEST_F(InputTest, AnOverLongSequenceIsDroppedWhole) {
+  struct {
+    std::size_t digits;
+    const char* final;
+  } const kCases[] = {{33, "A"}, {300, "A"}, {100000, "~"}, {300, ";1R"}};
+  for (const auto& c : kCases) {
+    h.ClearCaller();
+    h.platform.CallerTypes("x\x1b[" + std::string(c.digits, '7') + c.final + "d\r");
+    EXPECT_EQ(Read(1), std::vector<std::string>{"xd"}) << c.digits;
+    EXPECT_EQ(h.Caller(), "xd\r\n") << c.digits;
+  }
+  // An Enter inside a long one still ends the line.
+  h.ClearCaller();
+  h.platform.CallerTypes("\x1b[" + std::string(500, '1') + "\rok\r");
+  EXPECT_EQ(Read(2), (std::vector<std::string>{"", "ok"}));
+}
+
+// Bytes ReadLine ignores and runs of typing are taken off the line in bursts; the line the
+// caller sees and the line stored are what a key at a time would give.
+TEST_F(InputTest, FloodsAreTakenWholeAndEchoedAsTyped) {
+  const std::string nuls(20000, '\0');
+  const std::string letters(5000, 'w');
+  struct {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> lines;
+    std::string echo;
+  } const kCases[] = {
+      {"NULs around the typing", nuls + "o" + nuls + "k\r", {"ok"}, "ok\r\n"},
+      {"controls among the typing",
+       "a\x01\x02"
+       "b\x1b[Ac\x08"
+       "d\x7f\x7f\re\r",
+       {"a", "e"},
+       "abc\x08 \x08"
+       "d\x08 \x08\x08 \x08\r\ne\r\n"},
+      {"a flood of letters", letters + "\r", {std::string(255, 'w')}, letters + "\r\n"},
+      // Only what the line stored is stacked.
+      {"a stacked answer in a flood",
+       "x;y" + letters + "\r",
+       {"x", "y" + std::string(252, 'w')},
+       "x;y" + letters + "\r\ny" + std::string(252, 'w') + "\r\n"},
+  };
+  for (const auto& c : kCases) {
+    h.ClearCaller();
+    h.platform.CallerTypes(c.typed);
+    EXPECT_EQ(Read(static_cast<int>(c.lines.size())), c.lines) << c.name;
+    EXPECT_EQ(h.Caller(), c.echo) << c.name;
+  }
+}
+
+// A flood that never ends still leaves the door its guards and the sysop his keys: the line is
+// read a burst at a time between them, not to its end first.
+TEST_F(InputTest, AFloodLeavesTheSysopsKeysTheirTurn) {
+  h.platform.CallerTypes(std::string(1 << 20, '\0'));
+  h.platform.terminal.Type("\x1b[21~");  // F10: back to the board
+  EXPECT_FALSE(h.Play([](Visit& v) { v.ReadLine(); }));
+  EXPECT_NE(h.CallerText().find("Sysop has requested that you return to"), std::string::npos);
+  EXPECT_GT(h.platform.line.incoming.size(), (1u << 20) - 64 * 1024);
+}
+
 TEST(LocalInput, ALocalGameReadsOnlyTheKeyboard) {
   VisitHarness h;
   ASSERT_TRUE(h.Start("LOCAL"));

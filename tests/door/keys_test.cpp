@@ -175,6 +175,34 @@ TEST(KeyDecoder, AnEscapeBreaksOffTheSequenceBeforeIt) {
             (std::vector<KeyEvent>{Ignored(), Key(SysopKey::kF2), Char('x')}));
 }
 
+// A sequence too long to keep is still dropped whole: one ignored event, and nothing of its tail
+// typed, whatever its length; the key after it is read as ever.
+TEST(KeyDecoder, AnOverLongSequenceIsDroppedWhole) {
+  struct {
+    std::string bytes;
+    std::vector<KeyEvent> events;
+  } const kCases[] = {
+      {"\x1b[" + std::string(300, '7') + "Ax", {Ignored(), Char('x')}},
+      {"\x1b[" + std::string(100000, ';') + "~\x1b[A", {Ignored(), Key(SysopKey::kUp)}},
+      {"\x1bO" + std::string(40, '2') + "Qy", {Ignored(), Char('y')}},
+      // An ESC inside it starts the next sequence, as it does in a short one.
+      {"\x1b[" + std::string(40, '1') + "\x1b" + "d", {Ignored(), Key(SysopKey::kAltD)}},
+      // The byte that breaks it off goes with it, as with a short one.
+      {"\x1b[" + std::string(40, '1') + "\rz", {Ignored(), Char('z')}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Decode(c.bytes), c.events) << c.bytes.size();
+  }
+  // Left unfinished, it waits no longer than the timeout.
+  KeyDecoder decoder;
+  for (const char b : "\x1b[" + std::string(50, '1')) decoder.Add(static_cast<unsigned char>(b));
+  decoder.Timeout(KeyDecoder::kEscapeTimeoutMs);
+  EXPECT_FALSE(decoder.Pending());
+  decoder.Add('q');
+  EXPECT_EQ(decoder.Next(), Ignored());
+  EXPECT_EQ(decoder.Next(), Char('q'));
+}
+
 TEST(KeyDecoder, TheTimeoutLeavesFinishedKeysAlone) {
   EXPECT_EQ(Decode("\x1b[A", 1000), std::vector<KeyEvent>{Key(SysopKey::kUp)});
   EXPECT_EQ(Decode("ab", 1000), (std::vector<KeyEvent>{Char('a'), Char('b')}));

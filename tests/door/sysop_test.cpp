@@ -150,6 +150,41 @@ TEST_F(SysopTest, TheChatOnBothScreens) {
   EXPECT_NE(RowWith("Sysop CHAT Deactivated..."), 0);
 }
 
+// The caller's bell, form feed, cursor-left, line feed and a lone ESC show as glyphs on the
+// sysop's screen: no bell rings there, nothing is cleared or moved. The caller gets them back as
+// he typed them.
+TEST_F(SysopTest, TheCallersControlBytesInAChatAreGlyphsOnTheSysopsScreen) {
+  Start();
+  // Backspace (8 and 127) stays the chat's erase, and Enter its line end.
+  const std::string typed =
+      "a\x07\x0c\x1d\x1b\n\x01\x1f"
+      "b";
+  h.platform.CallerTypes(typed + "\r");
+  SysopPresses(1, kEscape);
+  const int bells = h.visit->Local.Bells();
+  std::size_t chat_from = 0;
+  ASSERT_TRUE(h.Play([&](Visit& v) {
+    v.Local.Locate(1, 1);
+    chat_from = h.platform.terminal.output.size();
+    v.SysopChat();
+  }));
+  std::string echoed;
+  for (const char c : typed) echoed += kRed + std::string(1, c);
+  EXPECT_NE(h.Caller().find(echoed + kRed + "\r\n"), std::string::npos) << h.Caller();
+
+  EXPECT_EQ(h.visit->Local.Bells(), bells);
+  const std::string shown = h.platform.terminal.output.substr(chat_from);
+  // The line feed shows as a glyph in the row below; the terminal's own line ends are "\r\n".
+  for (const char control : {'\x07', '\x0c', '\x1d', '\x01', '\x1f'}) {
+    EXPECT_EQ(shown.find(control), std::string::npos) << int{control};
+  }
+  const int notice = RowWith("Sysop, press ESC to exit.");
+  ASSERT_NE(notice, 0) << Screen();
+  EXPECT_EQ(Row(notice + 2).substr(0, typed.size() + 1), typed + " ");
+  EXPECT_EQ(h.visit->Local.ForegroundAt(notice + 2, 2), 12);
+  EXPECT_NE(RowWith("Sysop CHAT Deactivated..."), 0);
+}
+
 TEST_F(SysopTest, AChatStopsTheCallersClockAndGivesFourMinutesToFinishTheQuestion) {
   struct {
     double answer_after_chat;  // seconds after the chat ended; 0 for no answer

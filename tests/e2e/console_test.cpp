@@ -303,6 +303,63 @@ TEST(ConsoleInTmux, TheShellsPromptComesBelowTheDoorsLastLine) {
   }
 }
 
+// A local game whose terminal nobody reads (the sysop's Scroll Lock, a window nobody looks at):
+// the door, stuck behind its opening picture, still ends on a request to stop or a hang-up.
+TEST(ConsoleNobodyReads, ASignalEndsALocalGameStuckOnItsTerminal) {
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    // Far more than a pseudo-terminal holds unread.
+    std::string picture;
+    for (int line = 0; line < 5000; ++line) picture += std::string(78, '\xdb') + "\r\n";
+    dir.Write("OPEN1.ANS", picture);
+    dir.Write("OPEN1.ASC", picture);
+    DoorProcess::Options options;
+    options.directory = dir.Path();
+    options.arguments = {"LOCAL"};
+    DoorProcess door(options);
+    ASSERT_TRUE(door.WaitForSysop("[ Enter To Start ]")) << door.SysopBytes();
+    door.SysopTypes("\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    door.Signal(signal_number);
+    EXPECT_TRUE(door.WaitForExit(20, false).has_value());
+  }
+}
+
+// A remote caller who hangs up while the door waits on a sysop's terminal nobody reads is seen
+// going at once, not after the terminal's stall limit of five seconds.
+TEST(ConsoleNobodyReads, TheCallersHangUpEndsTheWaitOnTheSysopsTerminal) {
+  TempDir dir;
+  std::string picture;
+  for (int line = 0; line < 5000; ++line) picture += std::string(78, '\xdb') + "\r\n";
+  dir.Write("OPEN1.ANS", picture);
+  dir.Write("OPEN1.ASC", picture);
+  std::string drop;
+  const std::vector<std::string> lines = {"John Smith", "0", "", "", "60", "COLOR"};
+  for (int line = 1; line <= 35; ++line) {
+    const std::size_t index = static_cast<std::size_t>(line - 1);
+    std::string text = index < lines.size() ? lines[index] : "";
+    if (line == 27) text = "8";
+    if (line == 29) text = "COM1";
+    drop += text + "\r\n";
+  }
+  dir.Write("DROP.DAT", drop);
+  dir.Write("door.inf",
+            "Boothollow\r\nline 2\r\nline 3\r\n" + (dir / "DROP.DAT").string() + "\r\nNO\r\n");
+  DoorProcess::Options options;
+  options.directory = dir.Path();
+  options.arguments = {(dir / "door.inf").string()};
+  options.caller_line = true;
+  DoorProcess door(options);
+  ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] ")) << door.CallerBytes();
+  door.CallerTypes("\r");
+  // The caller takes the picture; the sysop's terminal fills up and stays full.
+  door.ReadOnlyTheCaller(0.5);
+
+  door.HangUpCaller();
+  EXPECT_TRUE(door.WaitForExit(4, false).has_value());
+}
+
 // A remote caller on a pseudo-terminal line, the sysop on another.
 class ConsoleOnPseudoTerminals : public ::testing::Test {
  protected:

@@ -163,6 +163,53 @@ TEST_F(SharingTest, ACallerWaitsForTheNightlyRunAndFindsTheFilesItLeft) {
   EXPECT_EQ(h.visit->Players->ReadPlayer(1).UserFirst.substr(0, 4), "Mary");
 }
 
+// While the nightly run has the files, the sysop's screen shows the waiting visit with its status
+// rows and the wait message at the top of the window, not start-up's minutes alone; the caller
+// gets the message and nothing more.
+TEST_F(SharingTest, TheSysopsScreenWhileAVisitWaitsForTheNightlyRun) {
+  struct {
+    const char* name;
+    bool local;
+    const char* caller;
+    const char* speed;
+  } const kCases[] = {{"a local game", true, "Sysop", "(Local)"},
+                      {"a remote caller", false, "John Smith", "(2400)"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GameHarness run;
+    if (c.local) {
+      ASSERT_TRUE(run.Start("LOCAL"));
+    } else {
+      DropFile drop;
+      drop.caller = c.caller;
+      drop.graphics = "MONO";
+      ASSERT_TRUE(run.Start(run.WriteDoorFiles(drop)));
+    }
+    auto night = std::make_unique<GameLock>(run.dir.Path());
+    ASSERT_TRUE(night->TryOpenExclusive());
+    run.ClearCaller();
+    std::string row1, row24, row25;
+    int message_colour = 0;
+    run.platform.After(2, [&] {
+      row1 = run.visit->Local.RowText(1);
+      row24 = run.visit->Local.RowText(24);
+      row25 = run.visit->Local.RowText(25);
+      message_colour = run.visit->Local.ForegroundAt(1, 2);
+      night.reset();
+    });
+    ASSERT_TRUE(run.Play([](Visit& v) { v.EnterTown(); }));
+    EXPECT_EQ(row1.substr(0, std::string(kClosedLine).size()), kClosedLine);
+    EXPECT_EQ(message_colour, 14);
+    EXPECT_EQ(row24.substr(1, std::string(c.caller).size()), c.caller) << row24;
+    EXPECT_NE(row24.find("Dustmarrow v1.0a"), std::string::npos) << row24;
+    EXPECT_EQ(row24.find(c.speed), 59u) << row24;
+    EXPECT_EQ(row25.substr(1, 19), "[ALT-D]=Drop to DOS") << row25;
+    if (!c.local) {
+      EXPECT_EQ(run.CallerText(), std::string(kClosedLine) + "\r\n");
+    }
+  }
+}
+
 TEST_F(SharingTest, ANightlyRunThatDoesNotEndSendsTheCallerBackSavingNothing) {
   DropFile drop;
   drop.graphics = "MONO";

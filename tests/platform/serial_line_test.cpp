@@ -189,6 +189,18 @@ TEST_F(PtyLine, WaitWakesForAByteAndSleepsOnceTheLineHasHungUp) {
   EXPECT_FALSE(line->CarrierDetect());
 }
 
+// The line reads what has arrived in one go: the bytes it holds after handing out the first are
+// waiting input, and the door's wait returns at once for them instead of sleeping.
+TEST_F(PtyLine, BytesReadInOneBlockAreWaitingInput) {
+  const std::unique_ptr<CallerLine> line = Open();
+  testing::WriteAll(pty_.Master(), "abc");
+  EXPECT_EQ(testing::ReceiveBytes(*platform_, *line, 1), "a");
+  EXPECT_TRUE(testing::WokenBy(*platform_, "the bytes the line holds"));
+  EXPECT_EQ(testing::ReceiveBytes(*platform_, *line, 2), "bc");
+  EXPECT_FALSE(line->Receive());
+  EXPECT_LE(testing::WaitsInHalfASecond(*platform_), 12) << "the line holds nothing now";
+}
+
 TEST_F(PtyLine, WaitForgetsALineThatIsClosedOrGone) {
   std::unique_ptr<CallerLine> line = Open();
   testing::WriteAll(pty_.Master(), "unread");

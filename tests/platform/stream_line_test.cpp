@@ -178,6 +178,47 @@ TEST(SocketLine, WhatTheCallerTypedBeforeHeLeftIsStillRead) {
   EXPECT_FALSE(line->CarrierDetect());
 }
 
+// What arrived together is read off the socket in one go; the bytes the line holds are waiting
+// input for the door's wait, and typing the caller sent before he left still counts as his.
+TEST(SocketLine, BytesReadInOneBlockAreWaitingInputEvenAfterTheCallerHasLeft) {
+  const auto platform = MakeLinuxPlatform();
+  Connection connection = SocketPair();
+  const auto line = platform->OpenCallerLine(SocketRequest(connection.door));
+  testing::WriteAll(connection.caller, "ab\r");
+  connection.CloseCaller();
+  EXPECT_EQ(testing::ReceiveBytes(*platform, *line, 1), "a");
+  EXPECT_TRUE(line->CarrierDetect()) << "two of his bytes are still to be read";
+  EXPECT_TRUE(testing::WokenBy(*platform, "the bytes the line holds"));
+  EXPECT_EQ(testing::ReceiveBytes(*platform, *line, 2), "b\r");
+  EXPECT_FALSE(line->Receive());
+  EXPECT_FALSE(line->CarrierDetect());
+}
+
+// A flood far larger than a block comes through whole and in order, telnet or not, and a
+// subnegotiation of megabytes never reaches the game.
+TEST(SocketLine, AFloodArrivesWholeAndTheProtocolsOwnBytesStayOut) {
+  std::string flood;
+  for (int i = 0; i < 200000; ++i) flood += static_cast<char>('a' + i % 26);
+  struct {
+    const char* name;
+    bool telnet;
+    std::string sent;
+  } const kCases[] = {
+      {"plain", false, flood},
+      {"telnet", true, "\xff\xfa\x18" + std::string(3 << 20, 'z') + "\xff\xf0" + flood},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto platform = MakeLinuxPlatform();
+    Connection connection = SocketPair();
+    const auto line = platform->OpenCallerLine(SocketRequest(connection.door, c.telnet));
+    std::thread caller([&] { testing::WriteAll(connection.caller, c.sent); });
+    EXPECT_EQ(testing::ReceiveBytes(*platform, *line, flood.size()), flood);
+    caller.join();
+    EXPECT_FALSE(line->Receive());
+  }
+}
+
 TEST(SocketLine, ALargeSendArrivesWholeAndInOrderWhileTheCallerReadsSlowly) {
   const auto platform = MakeLinuxPlatform();
   Connection connection = SocketPair();

@@ -15,6 +15,7 @@
 
 #include "common/errors.h"
 #include "platform/linux_platform.h"
+#include "platform/linux_signals.h"
 #include "tests/platform/pty_helpers.h"
 #include "tests/support/temp_dir.h"
 
@@ -245,6 +246,98 @@ TEST_F(Pty, ATerminalThatGoesAwayIsOneHangUpAndOutputIsDropped) {
   }
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The exit status of `child` once it has ended, reading nothing of its terminal meanwhile; -1
+// when it has not ended by the give-up time (it is then killed).
+int StatusWithoutReading(pid_t child) {
+  int status = 0;
+  const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (testing::SteadyMillis() > give_up) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+      return -1;
+    }
+    ::usleep(10000);
+  }
+  return status;
+}
+
+bool OutputBlocks() {
+  return (::fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK) == 0;
+}
+
+// More than any pseudo-terminal holds unread.
+const std::string kFlood(1 << 20, 'x');
+
+// A terminal nobody reads (the sysop's Scroll Lock, a stopped terminal, a window nobody looks at)
+// costs a write the stall limit once: the rest is dropped, later writes while it is still full
+// go at once, and when it takes output again the screen is to be repainted.
+TEST_F(Pty, ATerminalNobodyReadsLosesOutputInsteadOfHoldingTheDoor) {
+  int stalled[2];
+  ASSERT_EQ(::pipe(stalled), 0);
+  const pid_t child = testing::StartOnPty(master_, 25, [&] {
+    PlatformOptions options;
+    options.console_stall_limit_ms = 100;
+    const std::unique_ptr<Platform> platform = MakeLinuxPlatform(options);
+    LocalTerminal& terminal = platform->Terminal();
+    for (int i = 0; i < 3; ++i) terminal.Write(kFlood);
+    if (platform->TakeResize()) return 2;  // it has not caught up: nothing to repaint yet
+    if (!terminal.Present()) return 3;
+    testing::WriteAll(stalled[1], "s");
+    const std::int64_t give_up = testing::SteadyMillis() + testing::kGiveUpMillis;
+    while (testing::SteadyMillis() < give_up) {
+      terminal.Write("caught up\r\n");
+      if (platform->TakeResize()) return 0;
+      platform->Wait(20);
+    }
+    return 4;
+  });
+  ::close(stalled[1]);
+  // Nothing of the terminal is read until the child has got past its three floods.
+  EXPECT_EQ(testing::ReadBytes(stalled[0], 1), "s");
+  ::close(stalled[0]);
+  const int status = testing::DrainUntilExit(child, master_);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A request to stop or a hang-up ends a write's wait for room at once, however long its limit;
+// the terminal's normal mode and blocking output come back though nobody reads it.
+TEST_F(Pty, ASignalEndsAWriteToATerminalNobodyReads) {
+  struct {
+    int signal_number;
+    SignalFlag flag;
+  } const kCases[] = {{SIGTERM, SignalFlag::kTerminate}, {SIGHUP, SignalFlag::kHangUp}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.signal_number);
+    int writing[2];
+    ASSERT_EQ(::pipe(writing), 0);
+    const pid_t child = testing::StartOnPty(master_, 25, [&] {
+      {
+        PlatformOptions options;
+        options.console_stall_limit_ms = 10 * testing::kGiveUpMillis;
+        const std::unique_ptr<Platform> platform = MakeLinuxPlatform(options);
+        if (OutputBlocks()) return 2;
+        testing::WriteAll(writing[1], "w");
+        platform->Terminal().Write(kFlood);
+        if (!SignalFlags::Raised(c.flag)) return 3;
+      }
+      return OutputBlocks() ? 0 : 4;
+    });
+    ::close(writing[1]);
+    EXPECT_EQ(testing::ReadBytes(writing[0], 1), "w");
+    ::close(writing[0]);
+    ::usleep(50000);  // most likely inside the wait by now; before it, the write must not wait
+    ::kill(child, c.signal_number);
+    const int status = StatusWithoutReading(child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(IsNormal(ModeOf(master_)));
+    ::close(master_);
+    master_ = -1;
+  }
 }
 
 // Both standard input and standard output must be terminals; otherwise there is no local

@@ -109,6 +109,11 @@ class DoorProcess {
 
   // ---- The sysop ----
   void SysopTypes(std::string_view bytes) { WriteAll(sysop_, bytes); }
+  // Reads what comes to the caller for `seconds`, leaving the sysop's terminal unread.
+  void ReadOnlyTheCaller(double seconds) {
+    const auto deadline = Deadline(seconds);
+    while (Clock::now() < deadline) Pump(20, false);
+  }
   bool WaitForSysop(std::string_view text, double seconds = 20) {
     return WaitFor(sysop_bytes_, sysop_seen_, text, seconds);
   }
@@ -135,8 +140,9 @@ class DoorProcess {
 
   void Signal(int signal_number) { ::kill(pid_, signal_number); }
 
-  // The exit status once the door has ended, or nothing at the deadline.
-  std::optional<int> WaitForExit(double seconds = 20) {
+  // The exit status once the door has ended, or nothing at the deadline. Without `read_sysop`
+  // nothing is read from the sysop's terminal meanwhile, as when nobody looks at it.
+  std::optional<int> WaitForExit(double seconds = 20, bool read_sysop = true) {
     const auto deadline = Deadline(seconds);
     while (!exit_status_) {
       int status = 0;
@@ -146,11 +152,11 @@ class DoorProcess {
         break;
       }
       if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-      Pump(20);
+      Pump(20, read_sysop);
     }
     // Everything the door wrote before it ended is in the terminals still, perhaps more than one
     // read's worth: take all of it, so that what a test looks for after the end is there.
-    while (Pump(0)) {
+    while (Pump(0, read_sysop)) {
     }
     return exit_status_;
   }
@@ -188,8 +194,8 @@ class DoorProcess {
 
   // Reads whatever both terminals have, waiting up to `timeout_ms` for the first bytes; true when
   // some came.
-  bool Pump(int timeout_ms) {
-    pollfd fds[2] = {{sysop_, POLLIN, 0}, {caller_, POLLIN, 0}};
+  bool Pump(int timeout_ms, bool sysop = true) {
+    pollfd fds[2] = {{sysop ? sysop_ : -1, POLLIN, 0}, {caller_, POLLIN, 0}};
     if (::poll(fds, 2, timeout_ms) <= 0) return false;
     bool got_some = false;
     char buffer[4096];
