@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "common/errors.h"
@@ -241,6 +242,14 @@ short TypeOf(File::LockKind kind) {
   return kind == File::LockKind::kShared ? F_RDLCK : F_WRLCK;
 }
 
+// A lock call that failed for its own reasons (no open-file-description locks on this file
+// system) is told apart from a file that cannot be opened: the sysop's remedy differs.
+[[noreturn]] void ThrowLockError(const std::string& operation, const std::filesystem::path& path) {
+  const int error_number = errno;
+  throw LockError(error_number,
+                  operation + " " + path.string() + ": " + std::strerror(error_number));
+}
+
 }  // namespace
 
 bool File::TryLockRange(std::int64_t start, std::int64_t length, LockKind kind) {
@@ -250,14 +259,14 @@ bool File::TryLockRange(std::int64_t start, std::int64_t length, LockKind kind) 
     return true;
   }
   if (errno == EAGAIN || errno == EACCES) return false;
-  Throw("lock", path_);
+  ThrowLockError("lock", path_);
 }
 
 void File::LockRange(std::int64_t start, std::int64_t length, LockKind kind) {
   struct flock lock = Range(TypeOf(kind), start, length);
   if (Retried(FileCall::kLock, path_,
               [&](std::size_t) { return ::fcntl(fd_, F_OFD_SETLKW, &lock); }) != 0) {
-    Throw("lock", path_);
+    ThrowLockError("lock", path_);
   }
 }
 
@@ -265,7 +274,7 @@ void File::UnlockRange(std::int64_t start, std::int64_t length) {
   struct flock lock = Range(F_UNLCK, start, length);
   if (Retried(FileCall::kLock, path_,
               [&](std::size_t) { return ::fcntl(fd_, F_OFD_SETLK, &lock); }) != 0) {
-    Throw("unlock", path_);
+    ThrowLockError("unlock", path_);
   }
 }
 
@@ -273,7 +282,7 @@ bool File::RangeLockedElsewhere(std::int64_t start, std::int64_t length, LockKin
   struct flock lock = Range(TypeOf(kind), start, length);
   if (Retried(FileCall::kLock, path_,
               [&](std::size_t) { return ::fcntl(fd_, F_OFD_GETLK, &lock); }) != 0) {
-    Throw("lock", path_);
+    ThrowLockError("lock", path_);
   }
   return lock.l_type != F_UNLCK;
 }

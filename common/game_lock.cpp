@@ -2,6 +2,10 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
 #include "common/errors.h"
 
 namespace dustmarrow {
@@ -17,7 +21,32 @@ std::int64_t CowboyByte(std::int64_t n) {
   return kFirstCowboyByte + n;
 }
 
+SystemClock& MachineClock() {
+  static SystemClock clock;
+  return clock;
+}
+
 }  // namespace
+
+bool TakeBeforeDeadline(Clock& clock, std::int64_t deadline_ms, int first_look_ms,
+                        int most_look_ms, const std::function<bool()>& take) {
+  std::int64_t pause = std::max(1, first_look_ms);
+  for (;;) {
+    if (take()) return true;
+    const std::int64_t now = clock.MonotonicMillis();
+    if (now >= deadline_ms) return false;
+    clock.SleepUntil(std::min(deadline_ms, now + pause));
+    pause = std::min<std::int64_t>(pause * 2, std::max(first_look_ms, most_look_ms));
+  }
+}
+
+std::int64_t DeadlineAfter(Clock& clock, double seconds) {
+  // Counted in milliseconds as given: a deadline past the clock's range would overflow and come
+  // out in the past.
+  constexpr double kMostMs = 100.0 * 366 * 86400 * 1000;
+  const double ms = std::isfinite(seconds) ? std::clamp(seconds * 1000.0, 0.0, kMostMs) : kMostMs;
+  return clock.MonotonicMillis() + static_cast<std::int64_t>(ms);
+}
 
 // A lock file that is a symbolic link is refused: taking the game's locks must not create a file
 // anywhere but in the game directory.
@@ -36,6 +65,9 @@ bool GameLock::Held(std::int64_t) const {
 }
 void GameLock::LockWrites() {}
 void GameLock::UnlockWrites() {}
+bool GameLock::TryLockWrites() {
+  return true;
+}
 #else
 bool GameLock::TryLock(std::int64_t byte, File::LockKind kind) {
   return file_.TryLockRange(byte, 1, kind);
@@ -54,8 +86,27 @@ void GameLock::LockWrites() {
     ++write_depth_;
     return;
   }
-  file_.LockRange(kWriteByte, 1, File::LockKind::kExclusive);
+  // A write section is over in a moment: the first looks come quickly, the later ones no more
+  // often than twenty times a second.
+  Clock& clock = write_clock_ != nullptr ? *write_clock_ : MachineClock();
+  const std::int64_t deadline = clock.MonotonicMillis() + write_wait_ms_;
+  if (!TakeBeforeDeadline(clock, deadline, 1, 50,
+                          [&] { return TryLock(kWriteByte, File::LockKind::kExclusive); })) {
+    throw LockWaitExpired(ETIMEDOUT, "lock " + file_.Path().string() +
+                                         ": another program has held the game's write lock for " +
+                                         std::to_string(write_wait_ms_ / 1000) + " seconds");
+  }
   write_depth_ = 1;
+}
+
+bool GameLock::TryLockWrites() {
+  if (write_depth_ > 0) {
+    ++write_depth_;
+    return true;
+  }
+  if (!TryLock(kWriteByte, File::LockKind::kExclusive)) return false;
+  write_depth_ = 1;
+  return true;
 }
 
 void GameLock::UnlockWrites() {
@@ -68,6 +119,11 @@ void GameLock::UnlockWrites() {
   }
 }
 #endif
+
+void GameLock::WaitForWritesOn(Clock& clock, std::int64_t most_ms) {
+  write_clock_ = &clock;
+  write_wait_ms_ = most_ms;
+}
 
 bool GameLock::TryOpenShared() {
   return TryLock(kGameOpenByte, File::LockKind::kShared);

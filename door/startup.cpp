@@ -213,6 +213,11 @@ Charset Visit::ProbeCharset(std::string& unread) {
 void Visit::Trapped(const std::function<void()>& steps) {
   try {
     steps();
+  } catch (const LockError& error) {
+    if (!armed_) throw;
+    // Without the write lock nothing of the visit may be written: the trap saves nothing.
+    saving_off_ = true;
+    ErrorTrap(dynamic_cast<const LockWaitExpired*>(&error) != nullptr ? 68 : 73, 0, error.what());
   } catch (const FileError& error) {
     if (!armed_) throw;
     ErrorTrap(FailureCode(error.ErrorNumber()), 0, error.what());

@@ -7,14 +7,12 @@
 // status 75 (try again later) before it has touched any file.
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "common/clock.h"
 #include "common/game_lock.h"
@@ -51,18 +49,11 @@ double WaitSeconds(const std::string& text) {
 // Takes the game for the run, looking again every tenth of a second until `seconds` have passed.
 // Meanwhile the run holds the waiting byte, so that doors starting now wait for it instead of
 // keeping the game open for ever on a busy board.
-bool TakeTheGame(dustmarrow::GameLock& lock, double seconds) {
+bool TakeTheGame(dustmarrow::GameLock& lock, dustmarrow::Clock& clock, double seconds) {
   if (lock.TryOpenExclusive()) return true;
   if (seconds > 0) lock.TryQueueExclusive();
-  // Compared in seconds as given: a deadline in the clock's own ticks would overflow for a long
-  // wait (1e10 seconds is past its range) and come out in the past.
-  const auto start = std::chrono::steady_clock::now();
-  while (!lock.TryOpenExclusive()) {
-    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
-    if (waited.count() >= seconds) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
+  return dustmarrow::TakeBeforeDeadline(clock, dustmarrow::DeadlineAfter(clock, seconds), 100, 100,
+                                        [&] { return lock.TryOpenExclusive(); });
 }
 
 }  // namespace
@@ -92,13 +83,13 @@ int main(int argc, char** argv) {
   dustmarrow::maint::Console console(std::cout, ::isatty(STDOUT_FILENO) == 1);
   try {
     const std::filesystem::path directory = std::filesystem::current_path();
+    dustmarrow::SystemClock clock;
     dustmarrow::GameLock lock(directory);
-    if (!TakeTheGame(lock, wait_seconds)) {
+    if (!TakeTheGame(lock, clock, wait_seconds)) {
       std::cerr << "dustmaint: callers are in the door; nothing was changed (try again later, or "
                    "give --wait SECONDS)\n";
       return kTryAgainStatus;
     }
-    dustmarrow::SystemClock clock;
     dustmarrow::BasicRandom random;  // never seeded: every night draws the same sequence
     dustmarrow::maint::RunMaintenance(directory, clock, random, console);
     return 0;

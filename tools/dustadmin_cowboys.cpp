@@ -183,7 +183,7 @@ int ListCommand(Context& context) {
   const bool json = TakeFlag(context, "--json");
   if (!NoUnknownOptions(context, "list")) return kUsage;
   if (!context.arguments.empty()) return UsageError(context, "list", "takes no arguments");
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/true);
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
   if (!held) return ReportBusy(context, "list");
   const StoredFile players = ReadStored(context.directory / kPlayerFile);
   held->DoneReading();
@@ -231,7 +231,7 @@ int ListCommand(Context& context) {
 int ShowCommand(Context& context) {
   const bool json = TakeFlag(context, "--json");
   if (!NoUnknownOptions(context, "show")) return kUsage;
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/true);
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
   if (!held) return ReportBusy(context, "show");
   const StoredFile players = ReadStored(context.directory / kPlayerFile);
   held->DoneReading();
@@ -267,7 +267,7 @@ int ShowCommand(Context& context) {
 
 int SetCommand(Context& context) {
   if (!NoUnknownOptions(context, "set")) return kUsage;
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock);
   if (!held) return ReportBusy(context, "set");
   StoredFile players = ReadStored(context.directory / kPlayerFile);
   std::int64_t number = 0;
@@ -321,7 +321,7 @@ int SetCommand(Context& context) {
 
 int RemoveCommand(Context& context) {
   if (!NoUnknownOptions(context, "remove")) return kUsage;
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock);
   if (!held) return ReportBusy(context, "remove");
   StoredFile players = ReadStored(context.directory / kPlayerFile);
   std::int64_t number = 0;

@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "common/errors.h"
 #include "common/file_system.h"
@@ -84,7 +82,14 @@ StoredFile ReadStored(const std::filesystem::path& path) {
   }
   if (!S_ISREG(status.st_mode)) throw FileError(EINVAL, "read " + path.string() + ": not a file");
   stored.exists = true;
+  // A command that only looks may read while a door writes a record: the file is read again
+  // until two reads agree, so that no record is taken half written.
   stored.bytes = file->ReadAll();
+  for (int again = 0; again < 20; ++again) {
+    std::string second = file->ReadAll();
+    if (second == stored.bytes) break;
+    stored.bytes = std::move(second);
+  }
   return stored;
 }
 
@@ -108,30 +113,34 @@ void FilesHeld::DoneReading() const {
   reading_ = false;
 }
 
-std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory, bool look_only) {
+std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory, Clock& clock,
+                                       bool look_only) {
   // A command is typed by a sysop who is waiting for it: a visit ending or a nightly run
   // finishing gets a moment, no more.
-  constexpr auto kWait = std::chrono::seconds(3);
+  constexpr std::int64_t kWaitMs = 3000;
+  constexpr int kLookAgainMs = 100;
   auto lock = std::make_unique<GameLock>(directory);
-  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  const std::int64_t deadline = clock.MonotonicMillis() + kWaitMs;
   if (look_only) {
     // As a visit opens the game: a nightly run waiting for it goes first.
-    while (lock->ExclusiveQueued() || !lock->TryOpenShared()) {
-      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!TakeBeforeDeadline(clock, deadline, kLookAgainMs, kLookAgainMs,
+                            [&] { return !lock->ExclusiveQueued() && lock->TryOpenShared(); })) {
+      return std::nullopt;
     }
-    // The doors hold the write byte only for a record's write, so this wait is short.
-    lock->LockWrites();
+    // The write byte only when it is free this moment: a door stopped inside its write section
+    // must not stop the sysop looking. The reads see whole records either way (ReadStored).
     FilesHeld held(std::move(lock));
-    held.reading_ = true;
+    held.reading_ = held.lock_->TryLockWrites();
     return held;
   }
-  while (!lock->TryOpenExclusive()) {
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    // Doors starting meanwhile wait for the command, so that it needs to outwait only the
-    // visits already in progress.
-    lock->TryQueueExclusive();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Doors starting meanwhile wait for the command, so that it needs to outwait only the visits
+  // already in progress.
+  if (!TakeBeforeDeadline(clock, deadline, kLookAgainMs, kLookAgainMs, [&] {
+        if (lock->TryOpenExclusive()) return true;
+        lock->TryQueueExclusive();
+        return false;
+      })) {
+    return std::nullopt;
   }
   return FilesHeld(std::move(lock));
 }

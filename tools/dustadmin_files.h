@@ -48,9 +48,11 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 // byte exclusive, common/game_lock.h), and a door started meanwhile waits for it.
 //
 // A command that only looks needs less: it holds the game open as a visit does, so the nightly
-// run cannot replace a file under it, and the write byte while it reads, so that no record is
-// half written in what it reads. It gives the write byte back with DoneReading before it prints,
-// so a sysop paging the output keeps no door waiting.
+// run cannot replace a file under it, and it never waits for the write byte (a door stopped in
+// its write section must not stop the sysop looking): it holds the byte while it reads only when
+// it is free at once, and ReadStored reads a file until two reads agree either way. It gives the
+// byte back with DoneReading before it prints, so a sysop paging the output keeps no door
+// waiting.
 class FilesHeld {
  public:
   explicit FilesHeld(std::unique_ptr<GameLock> lock) : lock_(std::move(lock)) {}
@@ -65,13 +67,13 @@ class FilesHeld {
  private:
   std::unique_ptr<GameLock> lock_;  // released when it goes
   mutable bool reading_ = false;    // the write byte is held for a command that only looks
-  friend std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path&, bool);
+  friend std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path&, Clock&, bool);
 };
 
-// Waits briefly (a few seconds) for the files; nothing when a visit or the nightly run still has
+// Waits briefly (a few seconds on `clock`) for the files; nothing when a visit or the nightly run still has
 // them (the command then refuses with kBusy and writes nothing). With `look_only`, visits in
 // progress do not keep the command out; only the nightly run does.
-std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory,
+std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory, Clock& clock,
                                        bool look_only = false);
 
 // Copies of `files` in a fresh directory under `backup/` of the game directory, named after the

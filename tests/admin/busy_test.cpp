@@ -85,14 +85,17 @@ TEST(AdminBesideTheGame, AVisitEndingWithinItsWaitLetsTheCommandThrough) {
   auto visit = std::make_unique<GameLock>(game.Path());
   ASSERT_TRUE(visit->TryOpenShared());
   bool queued_seen = false;
+  // The command's wait sleeps on the fake clock until this thread moves it: the visit ends once
+  // the command is seen waiting, and the clock moves on only then, however long either takes.
+  game.Clock().SleepersWait(true);
   std::thread ending([&] {
-    // The visit ends once the command is seen waiting, however long it takes to start.
     GameLock door(game.Path());
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!(queued_seen = door.ExclusiveQueued()) && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     visit.reset();
+    game.Clock().AdvanceMillis(100);
   });
   const AdminResult done = game.Run({"set", "1", "Gold=1"});
   ending.join();
