@@ -28,8 +28,8 @@ SystemClock& MachineClock() {
 
 }  // namespace
 
-bool TakeBeforeDeadline(Clock& clock, std::int64_t deadline_ms, int first_look_ms,
-                        int most_look_ms, const std::function<bool()>& take) {
+bool TakeBeforeDeadline(Clock& clock, std::int64_t deadline_ms, int first_look_ms, int most_look_ms,
+                        const std::function<bool()>& take) {
   std::int64_t pause = std::max(1, first_look_ms);
   for (;;) {
     if (take()) return true;

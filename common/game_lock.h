@@ -45,8 +45,8 @@ inline constexpr std::string_view kLockFile = "dustmarrow.lck";
 // Calls `take` until it gives true, first at once and then after pauses on `clock` that start at
 // `first_look_ms` and double up to `most_look_ms`, until the clock reaches `deadline_ms`. True
 // when taken. Whatever the clock's sleep throws (a visit ending) goes through.
-bool TakeBeforeDeadline(Clock& clock, std::int64_t deadline_ms, int first_look_ms,
-                        int most_look_ms, const std::function<bool()>& take);
+bool TakeBeforeDeadline(Clock& clock, std::int64_t deadline_ms, int first_look_ms, int most_look_ms,
+                        const std::function<bool()>& take);
 
 // A deadline `seconds` from now on `clock`, for a wait as long as a sysop asks (dustmaint's
 // --wait): a wait longer than any clock can count is cut to about a century.

@@ -22,8 +22,7 @@ constexpr int kLookAgainMs = 250;
 // visit's own guarded pauses, so that a wait for a lock ends as every other wait of the door does.
 class Visit::LockWaitClock : public Clock {
  public:
-  LockWaitClock(Visit& visit, void (Visit::*pause)(std::int64_t))
-      : visit_(visit), pause_(pause) {}
+  LockWaitClock(Visit& visit, void (Visit::*pause)(std::int64_t)) : visit_(visit), pause_(pause) {}
   std::int64_t EpochSeconds() override { return visit_.platform_.SystemTime().EpochSeconds(); }
   CivilTime LocalTime(std::int64_t epoch_seconds) override {
     return visit_.platform_.SystemTime().LocalTime(epoch_seconds);

@@ -183,7 +183,8 @@ int ListCommand(Context& context) {
   const bool json = TakeFlag(context, "--json");
   if (!NoUnknownOptions(context, "list")) return kUsage;
   if (!context.arguments.empty()) return UsageError(context, "list", "takes no arguments");
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
+  const std::optional<FilesHeld> held =
+      HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
   if (!held) return ReportBusy(context, "list");
   const StoredFile players = ReadStored(context.directory / kPlayerFile);
   held->DoneReading();
@@ -231,7 +232,8 @@ int ListCommand(Context& context) {
 int ShowCommand(Context& context) {
   const bool json = TakeFlag(context, "--json");
   if (!NoUnknownOptions(context, "show")) return kUsage;
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
+  const std::optional<FilesHeld> held =
+      HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
   if (!held) return ReportBusy(context, "show");
   const StoredFile players = ReadStored(context.directory / kPlayerFile);
   held->DoneReading();

@@ -70,9 +70,9 @@ class FilesHeld {
   friend std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path&, Clock&, bool);
 };
 
-// Waits briefly (a few seconds on `clock`) for the files; nothing when a visit or the nightly run still has
-// them (the command then refuses with kBusy and writes nothing). With `look_only`, visits in
-// progress do not keep the command out; only the nightly run does.
+// Waits briefly (a few seconds on `clock`) for the files; nothing when a visit or the nightly run
+// still has them (the command then refuses with kBusy and writes nothing). With `look_only`, visits
+// in progress do not keep the command out; only the nightly run does.
 std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory, Clock& clock,
                                        bool look_only = false);
 

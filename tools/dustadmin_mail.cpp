@@ -34,7 +34,8 @@ std::string Addressee(const MailRecord& letter) {
 }
 
 int ListMail(Context& context, bool json) {
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
+  const std::optional<FilesHeld> held =
+      HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
   if (!held) return ReportBusy(context, "mail");
   const StoredFile mail = ReadStored(context.directory / kMailFile);
   const std::int64_t count = mail.Count(kMailRecordLength);

@@ -157,7 +157,8 @@ int ScoresCommand(Context& context) {
     return kRefused;
   }
   // The score files are not the game's: looking at the cowboys is all this needs of them.
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
+  const std::optional<FilesHeld> held =
+      HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
   if (!held) return ReportBusy(context, "scores");
   const StoredFile players = ReadStored(context.directory / kPlayerFile);
   held->DoneReading();

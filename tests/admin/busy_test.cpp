@@ -77,6 +77,22 @@ TEST(AdminBesideTheGame, CommandsThatOnlyLookRunBesideAVisitButNotBesideTheNight
   }
 }
 
+// A door stopped inside its write section (a sysop's Ctrl-Z, a debugger) holds the write byte:
+// the commands that only look go on regardless, reading whole records, and take no time.
+TEST(AdminBesideTheGame, AWriteSectionHeldForEverDoesNotStopTheLookingCommands) {
+  GameDir game;
+  game.Write("player.dat", Cowboy("Jesse", "Calloway").Bytes());
+  GameLock stopped(game.Path());
+  ASSERT_TRUE(stopped.TryOpenShared());
+  ASSERT_TRUE(stopped.TryLockWrites());
+  game.Clock().SleepersWait(true);  // any wait would hang the test
+  const AdminResult listed = game.Run({"list"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("Calloway"), std::string::npos) << listed.out;
+  EXPECT_EQ(game.Run({"show", "1"}).status, 0);
+  EXPECT_EQ(game.Clock().Sleeps(), 0);
+}
+
 // A visit that ends while the command waits for it: the command goes on, and a door starting
 // meanwhile would wait for the command.
 TEST(AdminBesideTheGame, AVisitEndingWithinItsWaitLetsTheCommandThrough) {
