@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <string>
 
 #include "common/errors.h"
 
@@ -48,10 +49,27 @@ std::int64_t DeadlineAfter(Clock& clock, double seconds) {
   return clock.MonotonicMillis() + static_cast<std::int64_t>(ms);
 }
 
-// A lock file that is a symbolic link is refused: taking the game's locks must not create a file
-// anywhere but in the game directory.
+namespace {
+
+// A lock file that is a link, a directory or a pipe is refused: taking the game's locks must not
+// create a file anywhere but in the game directory, nor wait on a pipe. Its name is the game's
+// own and it holds no data, so the sysop may simply delete whatever is there.
+File OpenLockFile(const std::filesystem::path& path) {
+  try {
+    return OpenGameFile(path, O_RDWR | O_CREAT);
+  } catch (const FileError& error) {
+    const int e = error.ErrorNumber();
+    if (e != ELOOP && e != EISDIR && e != EINVAL) throw;
+    throw FileError(e, std::string(error.what()) +
+                           "; delete it while no program of the game runs, and a new lock file "
+                           "is made");
+  }
+}
+
+}  // namespace
+
 GameLock::GameLock(const std::filesystem::path& directory)
-    : file_(directory / kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW) {}
+    : file_(OpenLockFile(directory / kLockFile)) {}
 
 #ifdef DUSTMARROW_WITHOUT_LOCKS
 // The door built without locking, for the benchmark that measures what the locking costs a

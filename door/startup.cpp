@@ -12,8 +12,9 @@
 namespace dustmarrow {
 namespace {
 
-std::vector<std::string> ReadLines(const std::filesystem::path& path, std::size_t most) {
-  TextReader reader(path);
+std::vector<std::string> ReadLines(const std::filesystem::path& path, std::size_t most,
+                                   TextReader::Owner owner = TextReader::Owner::kGame) {
+  TextReader reader(path, owner);
   std::vector<std::string> lines;
   std::string line;
   while (reader.ReadLine(line)) {
@@ -43,9 +44,10 @@ DoorStart OwnStart(std::string_view command_line) {
   }
   start.action = CommandLine::Action::kFile;
   try {
-    const std::vector<std::string> door_info_lines = ReadLines(std::filesystem::path(argument), 5);
+    const std::vector<std::string> door_info_lines =
+        ReadLines(std::filesystem::path(argument), 5, TextReader::Owner::kBoard);
     const std::vector<std::string> drop_lines =
-        ReadLines(std::filesystem::path(LineOf(door_info_lines, 4)), 35);
+        ReadLines(std::filesystem::path(LineOf(door_info_lines, 4)), 35, TextReader::Owner::kBoard);
     // Nothing in our own files is refused, and no option asks anything of a descriptor.
     start.info = DoorInfoFromOwnFiles(door_info_lines, drop_lines, start.options, [](int) {
                    return DescriptorKind::kClosed;

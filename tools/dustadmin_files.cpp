@@ -14,26 +14,30 @@
 namespace dustmarrow::admin {
 namespace {
 
-std::filesystem::path DirectoryOf(const std::filesystem::path& path) {
-  std::filesystem::path directory = path.parent_path();
-  return directory.empty() ? std::filesystem::path(".") : directory;
-}
-
-// A directory just made gets the owner of the game directory, as a new file does.
-void GiveDirectoryTo(const std::filesystem::path& made, const std::filesystem::path& parent) {
-  struct stat owner {};
-  if (::stat(parent.c_str(), &owner) != 0) return;
-  if (::chown(made.c_str(), owner.st_uid, owner.st_gid) != 0 && errno != EPERM) {
+// A directory just made gets the owner of the game directory, as a new file does, and a mode of
+// the tool's own: its owner's, and its group's when the game directory is group-writable.
+void SettleNewDirectory(const std::filesystem::path& made, const struct stat& parent) {
+  if (::geteuid() == 0 && ::chown(made.c_str(), parent.st_uid, parent.st_gid) != 0) {
     ThrowFileError("chown", made.string());
   }
+  const mode_t mode = (parent.st_mode & S_IWGRP) != 0 ? 0770 : 0700;
+  if (::chmod(made.c_str(), mode) != 0) ThrowFileError("chmod", made.string());
 }
 
 std::filesystem::path MakeBackupDirectory(const std::filesystem::path& directory, Clock& clock) {
+  struct stat game {};
+  if (::stat(directory.c_str(), &game) != 0) ThrowFileError("stat", directory.string());
   const std::filesystem::path backups = directory / "backup";
-  if (::mkdir(backups.c_str(), 0777) == 0) {
-    GiveDirectoryTo(backups, directory);
+  if (::mkdir(backups.c_str(), 0700) == 0) {
+    SettleNewDirectory(backups, game);
   } else if (errno != EEXIST) {
     ThrowFileError("create", backups.string());
+  } else if (struct stat found{};
+             ::lstat(backups.c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) {
+    // A link there would put the copies wherever it points.
+    throw FileError(ENOTDIR, "create a backup in " + backups.string() +
+                                 ": is not a directory of its own (a link or a file); move it "
+                                 "away");
   }
   const CivilTime now = clock.Now();
   char name[32];
@@ -43,8 +47,8 @@ std::filesystem::path MakeBackupDirectory(const std::filesystem::path& directory
     const std::filesystem::path candidate =
         backups /
         (suffix == 1 ? std::string(name) : std::string(name) + "-" + std::to_string(suffix));
-    if (::mkdir(candidate.c_str(), 0777) == 0) {
-      GiveDirectoryTo(candidate, directory);
+    if (::mkdir(candidate.c_str(), 0700) == 0) {
+      SettleNewDirectory(candidate, game);
       return candidate;
     }
     if (errno != EEXIST || suffix >= 1000) ThrowFileError("create", candidate.string());
@@ -69,8 +73,8 @@ StoredFile ReadStored(const std::filesystem::path& path) {
   std::optional<File> file;
   try {
     // Without blocking: a named pipe or a device in the place of a game file must not hang the
-    // tool; it is refused below as not a regular file.
-    file.emplace(path, O_RDONLY | O_NONBLOCK);
+    // tool; it is refused below as not a regular file. A link is not read through (ELOOP).
+    file.emplace(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
   } catch (const FileError& error) {
     if (error.ErrorNumber() == ENOENT) return stored;
     throw;
@@ -94,18 +98,14 @@ StoredFile ReadStored(const std::filesystem::path& path) {
 }
 
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
-  const bool is_new = !LinkStatus(path).has_value();
+  // A new file (a backup, a score file) is created as every file of the programs is: the
+  // directory's owner's where the system allows it, so that a sysop working as root leaves
+  // nothing the door's user cannot replace (SettleNewFile).
   ReplaceFileAtomically(path, bytes);
-  // A new file (a backup, a score file) belongs to whoever owns the game directory, so that a
-  // sysop working as root leaves nothing the door's user cannot replace. Only root may give a
-  // file away; for anyone else it stays his own, as a copy he made would.
-  if (is_new) {
-    struct stat owner {};
-    if (::stat(DirectoryOf(path).c_str(), &owner) == 0 &&
-        ::lchown(path.c_str(), owner.st_uid, owner.st_gid) != 0 && errno != EPERM) {
-      ThrowFileError("chown", path.string());
-    }
-  }
+}
+
+void ReplaceOutputFile(const std::filesystem::path& path, std::string_view bytes) {
+  ReplaceFileAtomically(path, bytes, Keep::kNothing);
 }
 
 void FilesHeld::DoneReading() const {

@@ -40,8 +40,14 @@ StoredFile ReadStored(const std::filesystem::path& path);
 // nightly run packs its files with. The bytes go to a fresh file beside the old one, which is
 // flushed, given the old one's owner, group and mode, and renamed over it; a reader finds the old
 // file or the new, whole. A new file is given to the owner of the game directory where the
-// system allows it. Throws FileError, leaving the file as it was.
+// system allows it, with a mode of the tool's own (SettleNewFile). Throws FileError, leaving the
+// file as it was.
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The same for a file the tool writes for others to read (the score bulletins), often into a
+// directory of the board's that others may write: a file found under the name, whoever planted
+// it, passes on neither its owner nor its mode; the new one is made as a new file is.
+void ReplaceOutputFile(const std::filesystem::path& path, std::string_view bytes);
 
 // While a command reads, decides and writes, no visit to the door and no nightly run may change
 // the files under it: the command holds the game's lock as the nightly run does (the game-open

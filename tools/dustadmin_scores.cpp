@@ -167,9 +167,9 @@ int ScoresCommand(Context& context) {
     records.push_back(ReadPlayerRecord(players, n));
   }
   const std::vector<ScoreRow> rows = ScoreBulletin(records, DateText(context.clock.Now()));
-  ReplaceFile(directory / "scores.ans", ScoresAnsi(rows));
-  ReplaceFile(directory / "scores.asc", ScoresPlain(rows));
-  ReplaceFile(directory / "scores.txt", ScoresUtf8(rows));
+  ReplaceOutputFile(directory / "scores.ans", ScoresAnsi(rows));
+  ReplaceOutputFile(directory / "scores.asc", ScoresPlain(rows));
+  ReplaceOutputFile(directory / "scores.txt", ScoresUtf8(rows));
   // The directory in full: a bare "." would read "in .." and look like the parent.
   std::filesystem::path shown = std::filesystem::absolute(directory, error).lexically_normal();
   if (error) shown = directory;

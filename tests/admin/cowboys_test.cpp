@@ -273,5 +273,29 @@ TEST(ReplacingAFile, KeepsTheOwnerOfTheFileOrOfTheGameDirectory) {
   }
 }
 
+// Root writing the bulletins into a board directory others can write: a file planted under a
+// bulletin's name passes on neither its owner nor its mode; and backup/ as a link is not followed.
+TEST(ReplacingAFile, APlantedFileOrLinkGivesNothingAway) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+  GameDir game;
+  game.Write("player.dat", Cowboy("Jesse", "Calloway").Bytes());
+  TempDir board;
+  board.Write("scores.ans", "planted");
+  ASSERT_EQ(::chown((board.Path() / "scores.ans").c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod((board.Path() / "scores.ans").c_str(), 06777), 0);
+  ASSERT_EQ(game.Run({"scores", "-o", board.Path().string()}).status, 0);
+  struct stat status {};
+  ASSERT_EQ(::stat((board.Path() / "scores.ans").c_str(), &status), 0);
+  EXPECT_NE(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+
+  TempDir elsewhere;
+  std::filesystem::create_directory_symlink(elsewhere.Path(), game.Path() / "backup");
+  const AdminResult refused = game.Run({"new-season", "--yes"});
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.err.find("is not a directory of its own"), std::string::npos) << refused.err;
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
+}
+
 }  // namespace
 }  // namespace dustmarrow::testing

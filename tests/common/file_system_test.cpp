@@ -203,14 +203,33 @@ TEST(ReplaceFileAtomically, TheNewFileTakesThePlaceOwnerGroupAndModeOfTheOld) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"player.dat"});
 }
 
-TEST(ReplaceFileAtomically, AMissingFileIsCreatedAsTheUmaskAllows) {
-  TempDir dir;
-  const mode_t mask = ::umask(022);
-  ReplaceFileAtomically(dir / "guns.dat", "guns");
-  ::umask(mask);
-  EXPECT_EQ(dir.Read("guns.dat"), "guns");
-  EXPECT_EQ(LinkStatus(dir / "guns.dat")->st_mode & 07777, 0644u);
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"guns.dat"});
+// A file the programs create is never the umask's: nothing for other users (the usual 022 would
+// leave them reading it, and an OFD read lock needs no more), the group's only where the game
+// directory is shared with a group.
+TEST(ReplaceFileAtomically, AMissingFileIsCreatedWithAModeOfItsOwnWhateverTheUmask) {
+  struct Case {
+    mode_t umask;
+    mode_t directory;
+    mode_t file;
+  } const kCases[] = {
+      {022, 0755, 0600},
+      {0, 0777, 0660},
+      {077, 02770, 0660},
+      {0, 0750, 0600},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.directory);
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), c.directory), 0);
+    const mode_t mask = ::umask(c.umask);
+    ReplaceFileAtomically(dir / "guns.dat", "guns");
+    File created = OpenGameFile(dir / "news.txt", O_WRONLY | O_APPEND | O_CREAT);
+    ::umask(mask);
+    EXPECT_EQ(dir.Read("guns.dat"), "guns");
+    EXPECT_EQ(LinkStatus(dir / "guns.dat")->st_mode & 07777, c.file);
+    EXPECT_EQ(LinkStatus(dir / "news.txt")->st_mode & 07777, c.file);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"guns.dat", "news.txt"}));
+  }
 }
 
 TEST(ReplaceFileAtomically, ALinkIsNeitherFollowedNorReplaced) {
@@ -229,7 +248,7 @@ TEST(ReplaceFileAtomically, AFailureOnTheWayLeavesTheOldFileAndNoScratch) {
   for (const FileCall call : kCalls) {
     TempDir dir;
     dir.Write("mess.dat", "old letters");
-    ASSERT_EQ(::chmod((dir / "mess.dat").c_str(), 0600), 0);  // a mode to give the new file
+    ASSERT_EQ(::chmod((dir / "mess.dat").c_str(), 0640), 0);  // a mode to give the new file
     FileFaults faults;
     faults.On(call, "*", {FileFaults::Fail(EIO)});
     EXPECT_EQ(FailureOf([&] { ReplaceFileAtomically(dir / "mess.dat", "new letters"); }), EIO)

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -198,6 +200,44 @@ TEST(GameLock, AWaitForTheWriteByteIsBoundedOnItsClock) {
   mine.LockWrites();
   EXPECT_FALSE(stopped.TryLockWrites());
   mine.UnlockWrites();
+}
+
+// Made by root (a nightly run from root's crontab) in the door user's directory, the lock file is
+// the door user's, and nobody else's to read: an OFD read lock needs only read access, and a
+// stranger holding byte 1 would stop every node.
+TEST(GameLock, ALockFileItMakesIsTheDirectoryOwnersAndNobodyElses) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+  TempDir dir;
+  ASSERT_EQ(::chown(dir.Path().c_str(), 4321, 4322), 0);
+  const mode_t mask = ::umask(0);
+  { GameLock lock(dir.Path()); }
+  ::umask(mask);
+  struct stat status {};
+  ASSERT_EQ(::lstat((dir / kLockFile).c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_gid, 4322u);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+TEST(GameLock, ALockFileThatIsNotAFileIsRefusedWithWhatToDo) {
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link);
+    TempDir dir;
+    if (link) {
+      dir.Write("elsewhere", "");
+      std::filesystem::create_symlink(dir / "elsewhere", dir / kLockFile);
+    } else {
+      std::filesystem::create_directory(dir / kLockFile);
+    }
+    try {
+      GameLock lock(dir.Path());
+      FAIL() << "a lock file that is not a file was taken";
+    } catch (const FileError& error) {
+      EXPECT_NE(std::string(error.what()).find("delete it while no program of the game runs"),
+                std::string::npos)
+          << error.what();
+    }
+  }
 }
 
 TEST(FakeClock, ASleeperMovesItOrWaitsUntilAnotherThreadDoes) {
