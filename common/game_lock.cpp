@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "common/text_file.h"
 
 namespace dustmarrow {
 namespace {
@@ -28,6 +29,16 @@ SystemClock& MachineClock() {
 }
 
 }  // namespace
+
+bool IsGameDirectory(const std::filesystem::path& directory) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(directory, error)) return false;
+  for (const std::string_view name :
+       {"player.dat", "mess.dat", "guns.dat", "DUSTM.TXT", "OPEN1.ANS", "OPEN1.ASC"}) {
+    if (std::filesystem::exists(FindIgnoringCase(directory, name), error)) return true;
+  }
+  return false;
+}
 
 bool TakeBeforeDeadline(Clock& clock, std::int64_t deadline_ms, int first_look_ms, int most_look_ms,
                         const std::function<bool()>& take) {

@@ -42,6 +42,13 @@ namespace dustmarrow {
 
 inline constexpr std::string_view kLockFile = "dustmarrow.lck";
 
+// What marks a game directory: one of the game's data files (player.dat, mess.dat) or of its
+// install files (guns.dat, DUSTM.TXT, OPEN1.ANS, OPEN1.ASC, in any case of the letters), which
+// an install (or ./play) puts there before the first visit. A program started anywhere else
+// refuses with one line naming the directory and creates nothing, instead of laying out a new
+// game wherever it happens to be run.
+bool IsGameDirectory(const std::filesystem::path& directory);
+
 // Calls `take` until it gives true, first at once and then after pauses on `clock` that start at
 // `first_look_ms` and double up to `most_look_ms`, until the clock reaches `deadline_ms`. True
 // when taken. Whatever the clock's sleep throws (a visit ending) goes through.

@@ -60,6 +60,7 @@ bool TakeTheGame(dustmarrow::GameLock& lock, dustmarrow::Clock& clock, double se
 
 int main(int argc, char** argv) {
   double wait_seconds = 0;
+  std::string wait_text;  // as given, for the refusal
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help") {
@@ -67,9 +68,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argument == "--wait") {
-      wait_seconds = i + 1 < argc ? WaitSeconds(argv[++i]) : -1;
+      wait_text = i + 1 < argc ? argv[++i] : "";
+      wait_seconds = WaitSeconds(wait_text);
     } else if (argument.rfind("--wait=", 0) == 0) {
-      wait_seconds = WaitSeconds(argument.substr(7));
+      wait_text = argument.substr(7);
+      wait_seconds = WaitSeconds(wait_text);
     } else {
       std::cerr << "dustmaint: unknown argument '" << argument << "'\n" << kHelp;
       return kUsageStatus;
@@ -84,10 +87,26 @@ int main(int argc, char** argv) {
   try {
     const std::filesystem::path directory = std::filesystem::current_path();
     dustmarrow::SystemClock clock;
+    // The first line of every run, so that one night in a log can be told from another.
+    const dustmarrow::CivilTime started = clock.Now();
+    console.Line("Dustmarrow nightly run on " + dustmarrow::DateText(started) + " at " +
+                 dustmarrow::TimeText(started));
+    std::cout.flush();
+    if (!dustmarrow::IsGameDirectory(directory)) {
+      std::cerr << "dustmaint: " << directory.string()
+                << " is not a game directory (no player.dat, mess.dat or guns.dat); nothing "
+                   "was changed\n";
+      return 1;
+    }
     dustmarrow::GameLock lock(directory);
     if (!TakeTheGame(lock, clock, wait_seconds)) {
-      std::cerr << "dustmaint: callers are in the door; nothing was changed (try again later, or "
-                   "give --wait SECONDS)\n";
+      if (wait_text.empty()) {
+        std::cerr << "dustmaint: callers are in the door; nothing was changed (try again later, "
+                     "or give --wait SECONDS)\n";
+      } else {
+        std::cerr << "dustmaint: callers were still in the door after --wait " << wait_text
+                  << "; nothing was changed (try again later)\n";
+      }
       return kTryAgainStatus;
     }
     dustmarrow::BasicRandom random;  // never seeded: every night draws the same sequence
