@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -407,6 +408,22 @@ TEST_F(Dustmaint, ItsCommandLine) {
   }
   TempDir dir;
   EXPECT_NE(RunProgram(dir, {"--help"}).out.find("--wait SECONDS"), std::string::npos);
+}
+
+// A named pipe planted as the newspaper (or any data file) would hold the run in open(2) for
+// ever: it is refused, and nothing is changed.
+TEST_F(Dustmaint, APipeOrALinkAsADataFileIsRefusedNotWaitedOn) {
+  for (const char* name : {"news.txt", "mess.dat"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string players = Records({Cowboy("Tex", "Ritter", DaysBefore(LocalToday(), 1))});
+    dir.Write(kPlayerFile, players);
+    ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+    const Result result = RunProgram(dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("is a named pipe"), std::string::npos) << result.err;
+    EXPECT_EQ(dir.Read(kPlayerFile), players);
+  }
 }
 
 // Every run, a failed one too, starts its output with the date and time, so that one night in
