@@ -264,14 +264,6 @@ bool File::TryLockRange(std::int64_t start, std::int64_t length, LockKind kind) 
   ThrowLockError("lock", path_);
 }
 
-void File::LockRange(std::int64_t start, std::int64_t length, LockKind kind) {
-  struct flock lock = Range(TypeOf(kind), start, length);
-  if (Retried(FileCall::kLock, path_,
-              [&](std::size_t) { return ::fcntl(fd_, F_OFD_SETLKW, &lock); }) != 0) {
-    ThrowLockError("lock", path_);
-  }
-}
-
 void File::UnlockRange(std::int64_t start, std::int64_t length) {
   struct flock lock = Range(F_UNLCK, start, length);
   if (Retried(FileCall::kLock, path_,

@@ -85,8 +85,8 @@ class File {
   enum class LockKind { kShared, kExclusive };
   // Without waiting; false when another open file holds a lock that keeps this one out.
   bool TryLockRange(std::int64_t start, std::int64_t length, LockKind kind);
-  // Waits as long as another open file keeps it out.
-  void LockRange(std::int64_t start, std::int64_t length, LockKind kind);
+  // There is deliberately no call that waits for a lock: every wait is bounded and looks at what
+  // else may end it (TakeBeforeDeadline in common/game_lock.h).
   void UnlockRange(std::int64_t start, std::int64_t length);
   // Another open file holds a lock that would keep `kind` out of the range; this file's own
   // locks never count.

@@ -23,10 +23,12 @@ std::int64_t CowboyByte(std::int64_t n) {
   return kFirstCowboyByte + n;
 }
 
+#ifndef DUSTMARROW_WITHOUT_LOCKS
 SystemClock& MachineClock() {
   static SystemClock clock;
   return clock;
 }
+#endif
 
 }  // namespace
 
