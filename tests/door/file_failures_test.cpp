@@ -9,6 +9,8 @@
 
 #include "common/news.h"
 #include "common/player.h"
+#include "common/record_file.h"
+#include "common/text_file.h"
 #include "door/title.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/temp_dir.h"
@@ -122,6 +124,11 @@ TEST(FileFailures, APlantedLinkOrPipeIsRefusedNeverFollowedOrWaitedOn) {
       {"mess.dat", Plant::kPipe, "MONO", [](Visit& v) { v.EnterTown(); }},
       {"dustmarrow.lck", Plant::kLink, "MONO", [](Visit& v) { v.EnterTown(); }},
       {"dustmarrow.lck", Plant::kDirectory, "MONO", [](Visit& v) { v.EnterTown(); }},
+      // As the instructions screen and the gun shop open them.
+      {"DUSTM.TXT", Plant::kPipe, "MONO",
+       [](Visit& v) { TextReader instructions(v.InstallFile("DUSTM.TXT")); }},
+      {"guns.dat", Plant::kLink, "MONO",
+       [](Visit& v) { RecordFile guns(v.InstallFile("guns.dat"), 48); }},
       {"dustm.err", Plant::kLink, "MONO",
        [](Visit& v) { AppendNews(v.GameDirectory() / "no-such-directory", "x"); }},
   };
