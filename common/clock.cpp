@@ -1,7 +1,9 @@
 #include "common/clock.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 namespace dustmarrow {
 
@@ -53,6 +55,17 @@ CivilTime SystemClock::LocalTime(std::int64_t epoch_seconds) {
   localtime_r(&t, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
           local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::int64_t SystemClock::MonotonicMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void SystemClock::SleepUntil(std::int64_t deadline_ms) {
+  const std::int64_t left = deadline_ms - MonotonicMillis();
+  if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(left));
 }
 
 }  // namespace dustmarrow

@@ -1,6 +1,6 @@
 // Dates and times of day as the game writes them ("mm-dd-yyyy", "hh:mm:ss"), and the clock that
-// gives them. Both programs read the time only through `Clock`, so a test can set and advance it
-// (tests/support/fake_clock.h).
+// gives them. The programs read the time and sleep only through `Clock`, so a test can set and
+// advance it, and a wait that would take seconds takes none (tests/support/fake_clock.h).
 #pragma once
 
 #include <cstdint>
@@ -39,7 +39,13 @@ class Clock {
   // The local calendar date and time of day of an instant.
   virtual CivilTime LocalTime(std::int64_t epoch_seconds) = 0;
 
+  // Milliseconds from an arbitrary start, never going back: what waits and deadlines count in.
+  virtual std::int64_t MonotonicMillis() = 0;
+  // Returns once MonotonicMillis() has reached `deadline_ms` (at once when it has already).
+  virtual void SleepUntil(std::int64_t deadline_ms) = 0;
+
   CivilTime Now() { return LocalTime(EpochSeconds()); }
+  void Sleep(std::int64_t milliseconds) { SleepUntil(MonotonicMillis() + milliseconds); }
 };
 
 // The machine's clock in its local time zone.
@@ -47,6 +53,8 @@ class SystemClock : public Clock {
  public:
   std::int64_t EpochSeconds() override;
   CivilTime LocalTime(std::int64_t epoch_seconds) override;
+  std::int64_t MonotonicMillis() override;
+  void SleepUntil(std::int64_t deadline_ms) override;
 };
 
 }  // namespace dustmarrow

@@ -17,6 +17,18 @@ class FileError : public std::runtime_error {
   int error_number_;
 };
 
+// A lock call that failed: the file system takes no open-file-description locks (EINVAL, ENOLCK,
+// EOPNOTSUPP), or a wait for a lock another program holds ran out (LockWaitExpired).
+class LockError : public FileError {
+ public:
+  using FileError::FileError;
+};
+
+class LockWaitExpired : public LockError {
+ public:
+  using LockError::LockError;
+};
+
 // Throws FileError for the current errno, naming the operation and the path.
 [[noreturn]] void ThrowFileError(const std::string& operation, const std::string& path);
 

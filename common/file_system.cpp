@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "common/errors.h"
@@ -113,7 +114,8 @@ File::~File() {
 File::File(File&& other) noexcept
     : path_(std::move(other.path_)),
       fd_(std::exchange(other.fd_, -1)),
-      appending_(other.appending_) {}
+      appending_(other.appending_),
+      keep_old_(other.keep_old_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -121,6 +123,7 @@ File& File::operator=(File&& other) noexcept {
     path_ = std::move(other.path_);
     fd_ = std::exchange(other.fd_, -1);
     appending_ = other.appending_;
+    keep_old_ = other.keep_old_;
   }
   return *this;
 }
@@ -241,6 +244,14 @@ short TypeOf(File::LockKind kind) {
   return kind == File::LockKind::kShared ? F_RDLCK : F_WRLCK;
 }
 
+// A lock call that failed for its own reasons (no open-file-description locks on this file
+// system) is told apart from a file that cannot be opened: the sysop's remedy differs.
+[[noreturn]] void ThrowLockError(const std::string& operation, const std::filesystem::path& path) {
+  const int error_number = errno;
+  throw LockError(error_number,
+                  operation + " " + path.string() + ": " + std::strerror(error_number));
+}
+
 }  // namespace
 
 bool File::TryLockRange(std::int64_t start, std::int64_t length, LockKind kind) {
@@ -250,22 +261,14 @@ bool File::TryLockRange(std::int64_t start, std::int64_t length, LockKind kind) 
     return true;
   }
   if (errno == EAGAIN || errno == EACCES) return false;
-  Throw("lock", path_);
-}
-
-void File::LockRange(std::int64_t start, std::int64_t length, LockKind kind) {
-  struct flock lock = Range(TypeOf(kind), start, length);
-  if (Retried(FileCall::kLock, path_,
-              [&](std::size_t) { return ::fcntl(fd_, F_OFD_SETLKW, &lock); }) != 0) {
-    Throw("lock", path_);
-  }
+  ThrowLockError("lock", path_);
 }
 
 void File::UnlockRange(std::int64_t start, std::int64_t length) {
   struct flock lock = Range(F_UNLCK, start, length);
   if (Retried(FileCall::kLock, path_,
               [&](std::size_t) { return ::fcntl(fd_, F_OFD_SETLK, &lock); }) != 0) {
-    Throw("unlock", path_);
+    ThrowLockError("unlock", path_);
   }
 }
 
@@ -273,7 +276,7 @@ bool File::RangeLockedElsewhere(std::int64_t start, std::int64_t length, LockKin
   struct flock lock = Range(TypeOf(kind), start, length);
   if (Retried(FileCall::kLock, path_,
               [&](std::size_t) { return ::fcntl(fd_, F_OFD_GETLK, &lock); }) != 0) {
-    Throw("lock", path_);
+    ThrowLockError("lock", path_);
   }
   return lock.l_type != F_UNLCK;
 }
@@ -320,8 +323,89 @@ bool RemoveFile(const std::filesystem::path& path) {
   Throw("delete", path);
 }
 
+namespace {
+
+struct stat DirectoryStatus(const std::filesystem::path& file) {
+  std::filesystem::path directory = file.parent_path();
+  if (directory.empty()) directory = ".";
+  return File(directory, O_RDONLY | O_DIRECTORY).Status();
+}
+
+}  // namespace
+
+mode_t NewFileMode(const struct stat& directory) {
+  return (directory.st_mode & S_IWGRP) != 0 ? 0660 : 0600;
+}
+
+void SettleNewFile(File& created) {
+  const struct stat directory = DirectoryStatus(created.Path());
+  const struct stat now = created.Status();
+  const bool root = ::geteuid() == 0;
+  const uid_t owner = root ? directory.st_uid : now.st_uid;
+  const gid_t group = root || (directory.st_mode & S_IWGRP) != 0 ? directory.st_gid : now.st_gid;
+  if (owner != now.st_uid || group != now.st_gid) {
+    try {
+      created.ChangeOwner(owner, group);
+    } catch (const FileError& error) {
+      // Not in the directory's group: the file stays the creator's, with its own group.
+      if (error.ErrorNumber() != EPERM) throw;
+    }
+  }
+  // After the owner, whose change may clear mode bits; and set here, as the umask may have taken
+  // bits away (a group of 077) or left some (other users' of 022) that are not the game's.
+  const mode_t mode = NewFileMode(directory);
+  if ((created.Status().st_mode & 07777) != mode &&
+      Retried(FileCall::kChangeOwner, created.Path(),
+              [&](std::size_t) { return ::fchmod(created.fd_, mode); }) != 0) {
+    Throw("set the mode of", created.Path());
+  }
+}
+
+File OpenGameFile(const std::filesystem::path& path, int flags) {
+  // Non-blocking, so that a named pipe under the name is refused below instead of waited on; a
+  // regular file reads and writes the same either way.
+  const int plain = (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | O_NONBLOCK;
+  std::optional<File> file;
+  if ((flags & O_CREAT) != 0) {
+    try {
+      file.emplace(path, plain | O_CREAT | O_EXCL, 0600);
+    } catch (const FileError& error) {
+      if (error.ErrorNumber() != EEXIST || (flags & O_EXCL) != 0) throw;
+    }
+    if (file) {
+      SettleNewFile(*file);
+      return std::move(*file);
+    }
+  }
+  try {
+    file.emplace(path, plain);
+  } catch (const FileError& error) {
+    if (error.ErrorNumber() == ELOOP) {
+      throw FileError(ELOOP,
+                      std::string(error.what()) + " (link the game directory, not its files)");
+    }
+    // O_NONBLOCK on the writing end of a pipe nobody reads: it is a pipe all the same.
+    if (error.ErrorNumber() != ENXIO) throw;
+    throw FileError(EINVAL, "open " + path.string() +
+                                ": is a named pipe, not a file (the game's files must be plain "
+                                "files)");
+  }
+  const struct stat status = file->Status();
+  if (S_ISDIR(status.st_mode)) {
+    throw FileError(EISDIR, "open " + path.string() + ": is a directory, not a file");
+  }
+  if (!S_ISREG(status.st_mode)) {
+    throw FileError(EINVAL, "open " + path.string() +
+                                ": is a named pipe or a device, not a file (the game's files "
+                                "must be plain files)");
+  }
+  return std::move(*file);
+}
+
 File CreateNewFile(const std::filesystem::path& path) {
-  return File(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+  File created(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  SettleNewFile(created);
+  return created;
 }
 
 void ReplaceFileAtomically(File& replacement, const std::filesystem::path& target) {
@@ -331,8 +415,12 @@ void ReplaceFileAtomically(File& replacement, const std::filesystem::path& targe
       if (S_ISLNK(old->st_mode)) {
         throw FileError(ELOOP, "replace " + target.string() + ": is a symbolic link, not replaced");
       }
+      // A file the programs write for others to read (the score bulletins) may lie in a directory
+      // others can write: what is found under its name tells nothing about who should own it.
+      const bool keep = replacement.keep_old_ && S_ISREG(old->st_mode);
       const struct stat now = replacement.Status();
-      const bool new_owner = now.st_uid != old->st_uid || now.st_gid != old->st_gid;
+      const bool new_owner = keep && (now.st_uid != old->st_uid || now.st_gid != old->st_gid);
+      const mode_t mode = keep ? (old->st_mode & 07777) : (now.st_mode & 07777);
       if (new_owner && Retried(FileCall::kChangeOwner, from, [&](std::size_t) {
                          return ::fchown(replacement.fd_, old->st_uid, old->st_gid);
                        }) != 0) {
@@ -340,10 +428,9 @@ void ReplaceFileAtomically(File& replacement, const std::filesystem::path& targe
       }
       // Only when needed, as some file systems refuse any change of mode; and after the owner,
       // whose change clears the set-user and set-group bits.
-      if ((new_owner || (now.st_mode & 07777) != (old->st_mode & 07777)) &&
-          Retried(FileCall::kChangeOwner, from, [&](std::size_t) {
-            return ::fchmod(replacement.fd_, old->st_mode & 07777);
-          }) != 0) {
+      if ((new_owner || (now.st_mode & 07777) != mode) &&
+          Retried(FileCall::kChangeOwner, from,
+                  [&](std::size_t) { return ::fchmod(replacement.fd_, mode); }) != 0) {
         Throw("keep the mode of " + target.string() + " on", from);
       }
     }
@@ -367,8 +454,10 @@ void ReplaceFileAtomically(File& replacement, const std::filesystem::path& targe
   SyncDirectoryQuietly(target);
 }
 
-void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents) {
+void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents,
+                           Keep keep) {
   File scratch = CreateBeside(target);
+  scratch.keep_old_ = keep == Keep::kOwnerAndMode;
   try {
     scratch.WriteAt(0, contents);
   } catch (...) {

@@ -36,6 +36,9 @@
 
 namespace dustmarrow {
 
+// What a replacement takes over from the file it replaces (ReplaceFileAtomically).
+enum class Keep { kOwnerAndMode, kNothing };
+
 // An open file, closed when it goes. Move only.
 class File {
  public:
@@ -82,8 +85,8 @@ class File {
   enum class LockKind { kShared, kExclusive };
   // Without waiting; false when another open file holds a lock that keeps this one out.
   bool TryLockRange(std::int64_t start, std::int64_t length, LockKind kind);
-  // Waits as long as another open file keeps it out.
-  void LockRange(std::int64_t start, std::int64_t length, LockKind kind);
+  // There is deliberately no call that waits for a lock: every wait is bounded and looks at what
+  // else may end it (TakeBeforeDeadline in common/game_lock.h).
   void UnlockRange(std::int64_t start, std::int64_t length);
   // Another open file holds a lock that would keep `kind` out of the range; this file's own
   // locks never count.
@@ -91,28 +94,57 @@ class File {
 
  private:
   friend void ReplaceFileAtomically(File& replacement, const std::filesystem::path& target);
+  friend void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents,
+                                    Keep keep);
+  friend void SettleNewFile(File& created);
   void WriteWhole(std::int64_t offset, std::string_view bytes);
 
   std::filesystem::path path_;
   int fd_ = -1;
   bool appending_ = false;
+  bool keep_old_ = true;  // a replacement takes the old file's owner and mode
 };
 
 // The status of the name itself, never of what a link points to (lstat); nothing when no file
 // has that name.
 std::optional<struct stat> LinkStatus(const std::filesystem::path& path);
 
+// ---- The files of a game directory ----
+// Whoever can write the game directory (another local user, a careless install) may have put a
+// link, a named pipe or a device under a game file's name. Every program opens the game's files
+// through OpenGameFile, so that none of them writes or reads through a link, waits in open(2) on a
+// pipe, or takes a device for a file.
+
+// Opens `path` with `flags` (open(2)'s) as a plain file of its own: a symbolic link is refused
+// (ELOOP), and so is anything that is not a regular file (EISDIR for a directory, EINVAL for a
+// named pipe, a socket or a device), which is never waited on while it is opened. With O_CREAT a
+// missing file is created with NewFileMode and given as SettleNewFile says.
+File OpenGameFile(const std::filesystem::path& path, int flags);
+
+// The mode a file the programs create gets, whatever the umask: read and write for its owner,
+// and for the group too when the directory it lies in is group-writable (a board whose door and
+// nightly run are different users of one group); never anything for other users.
+mode_t NewFileMode(const struct stat& directory);
+
+// A file just created: given the mode of NewFileMode, and the owner and group of its directory
+// where the system allows it (root gives it to the directory's owner, so that a nightly run or a
+// sysop's tool run as root leaves nothing the door's user cannot open; anyone else gives it the
+// directory's group when he is in that group).
+void SettleNewFile(File& created);
+
 // Removes the name: a link goes, not what it points to. False when there was nothing to remove.
 bool RemoveFile(const std::filesystem::path& path);
 
-// Creates `path` new, for reading and writing. Anything already there under that name, a file or
-// a link, refuses it (EEXIST): nothing is ever opened through.
+// Creates `path` new, for reading and writing, settled as SettleNewFile says. Anything already
+// there under that name, a file or a link, refuses it (EEXIST): nothing is ever opened through.
 File CreateNewFile(const std::filesystem::path& path);
 
 // Puts `replacement`, a file written completely and still open, in the place of `target` in one
 // step. `replacement` must lie in the directory of `target`; the call closes it.
-//  - When `target` exists, the replacement first gets its owner, group and mode. Where the
-//    system does not allow that (only root may give a file to another user), the call fails.
+//  - When `target` exists, the replacement first gets its owner, group and permissions (read and
+//    write bits only). Where the system does not allow that (only root may give a file to another
+//    user), the call fails. A replacement made with Keep::kNothing keeps neither: it stays as a
+//    new file is (SettleNewFile).
 //  - A `target` that is a symbolic link is refused (ELOOP): the link is neither followed nor
 //    replaced by a file of its own.
 //  - The replacement is flushed to the disk before the rename, so a crash leaves the old file or
@@ -123,9 +155,13 @@ File CreateNewFile(const std::filesystem::path& path);
 void ReplaceFileAtomically(File& replacement, const std::filesystem::path& target);
 
 // The same for a file whose whole content is in memory: `contents` go into a fresh file of a
-// name of its own beside `target`, which then replaces it. A missing `target` is created, with
-// the mode 0666 allows under the umask.
-void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents);
+// name of its own beside `target`, which then replaces it. A missing `target` is created as
+// SettleNewFile says.
+// With Keep::kNothing, for a file written for others to read in a directory others may write (a
+// score bulletin), the old file's owner and mode are not taken over: whoever planted a file under
+// the name does not get the new one.
+void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents,
+                           Keep keep = Keep::kOwnerAndMode);
 
 // ---- The seam for tests ----
 

@@ -2,7 +2,13 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <string>
+
 #include "common/errors.h"
+#include "common/text_file.h"
 
 namespace dustmarrow {
 namespace {
@@ -17,12 +23,66 @@ std::int64_t CowboyByte(std::int64_t n) {
   return kFirstCowboyByte + n;
 }
 
+#ifndef DUSTMARROW_WITHOUT_LOCKS
+SystemClock& MachineClock() {
+  static SystemClock clock;
+  return clock;
+}
+#endif
+
 }  // namespace
 
-// A lock file that is a symbolic link is refused: taking the game's locks must not create a file
-// anywhere but in the game directory.
+bool IsGameDirectory(const std::filesystem::path& directory) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(directory, error)) return false;
+  for (const std::string_view name :
+       {"player.dat", "mess.dat", "guns.dat", "DUSTM.TXT", "OPEN1.ANS", "OPEN1.ASC"}) {
+    if (std::filesystem::exists(FindIgnoringCase(directory, name), error)) return true;
+  }
+  return false;
+}
+
+bool TakeBeforeDeadline(Clock& clock, std::int64_t deadline_ms, int first_look_ms, int most_look_ms,
+                        const std::function<bool()>& take) {
+  std::int64_t pause = std::max(1, first_look_ms);
+  for (;;) {
+    if (take()) return true;
+    const std::int64_t now = clock.MonotonicMillis();
+    if (now >= deadline_ms) return false;
+    clock.SleepUntil(std::min(deadline_ms, now + pause));
+    pause = std::min<std::int64_t>(pause * 2, std::max(first_look_ms, most_look_ms));
+  }
+}
+
+std::int64_t DeadlineAfter(Clock& clock, double seconds) {
+  // Counted in milliseconds as given: a deadline past the clock's range would overflow and come
+  // out in the past.
+  constexpr double kMostMs = 100.0 * 366 * 86400 * 1000;
+  const double ms = std::isfinite(seconds) ? std::clamp(seconds * 1000.0, 0.0, kMostMs) : kMostMs;
+  return clock.MonotonicMillis() + static_cast<std::int64_t>(ms);
+}
+
+namespace {
+
+// A lock file that is a link, a directory or a pipe is refused: taking the game's locks must not
+// create a file anywhere but in the game directory, nor wait on a pipe. Its name is the game's
+// own and it holds no data, so the sysop may simply delete whatever is there.
+File OpenLockFile(const std::filesystem::path& path) {
+  try {
+    return OpenGameFile(path, O_RDWR | O_CREAT);
+  } catch (const FileError& error) {
+    const int e = error.ErrorNumber();
+    if (e != ELOOP && e != EISDIR && e != EINVAL) throw;
+    throw FileError(e, std::string(error.what()) +
+                           "; delete it while no program of the game runs, and a new lock file "
+                           "is made");
+  }
+}
+
+}  // namespace
+
 GameLock::GameLock(const std::filesystem::path& directory)
-    : file_(directory / kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW) {}
+    : file_(OpenLockFile(directory / kLockFile)) {}
 
 #ifdef DUSTMARROW_WITHOUT_LOCKS
 // The door built without locking, for the benchmark that measures what the locking costs a
@@ -36,6 +96,9 @@ bool GameLock::Held(std::int64_t) const {
 }
 void GameLock::LockWrites() {}
 void GameLock::UnlockWrites() {}
+bool GameLock::TryLockWrites() {
+  return true;
+}
 #else
 bool GameLock::TryLock(std::int64_t byte, File::LockKind kind) {
   return file_.TryLockRange(byte, 1, kind);
@@ -54,8 +117,27 @@ void GameLock::LockWrites() {
     ++write_depth_;
     return;
   }
-  file_.LockRange(kWriteByte, 1, File::LockKind::kExclusive);
+  // A write section is over in a moment: the first looks come quickly, the later ones no more
+  // often than twenty times a second.
+  Clock& clock = write_clock_ != nullptr ? *write_clock_ : MachineClock();
+  const std::int64_t deadline = clock.MonotonicMillis() + write_wait_ms_;
+  if (!TakeBeforeDeadline(clock, deadline, 1, 50,
+                          [&] { return TryLock(kWriteByte, File::LockKind::kExclusive); })) {
+    throw LockWaitExpired(ETIMEDOUT, "lock " + file_.Path().string() +
+                                         ": another program has held the game's write lock for " +
+                                         std::to_string(write_wait_ms_ / 1000) + " seconds");
+  }
   write_depth_ = 1;
+}
+
+bool GameLock::TryLockWrites() {
+  if (write_depth_ > 0) {
+    ++write_depth_;
+    return true;
+  }
+  if (!TryLock(kWriteByte, File::LockKind::kExclusive)) return false;
+  write_depth_ = 1;
+  return true;
 }
 
 void GameLock::UnlockWrites() {
@@ -68,6 +150,11 @@ void GameLock::UnlockWrites() {
   }
 }
 #endif
+
+void GameLock::WaitForWritesOn(Clock& clock, std::int64_t most_ms) {
+  write_clock_ = &clock;
+  write_wait_ms_ = most_ms;
+}
 
 bool GameLock::TryOpenShared() {
   return TryLock(kGameOpenByte, File::LockKind::kShared);

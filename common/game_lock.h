@@ -20,22 +20,50 @@
 //
 // These are advisory locks of the operating system: they hold between programs that take them,
 // on local file systems. The calls go through the file layer (common/file_system.h); every
-// failure of the operating system throws FileError.
+// failure of the operating system throws FileError, and a failure of a lock call itself (a file
+// system without open-file-description locks answers EINVAL or ENOLCK) throws LockError.
+//
+// Nothing waits on a lock without a bound: every wait is TakeBeforeDeadline below, on a clock the
+// program gives, whose sleep is where the program looks at what else may end the wait (the
+// door's caller hanging up, a signal). So a program stopped while it holds a byte (a debugger, a
+// sysop's Ctrl-Z) holds up the others only as long as their bound, never for ever.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
+#include "common/clock.h"
+#include "common/errors.h"
 #include "common/file_system.h"
 
 namespace dustmarrow {
 
 inline constexpr std::string_view kLockFile = "dustmarrow.lck";
 
+// What marks a game directory: one of the game's data files (player.dat, mess.dat) or of its
+// install files (guns.dat, DUSTM.TXT, OPEN1.ANS, OPEN1.ASC, in any case of the letters), which
+// an install (or ./play) puts there before the first visit. A program started anywhere else
+// refuses with one line naming the directory and creates nothing, instead of laying out a new
+// game wherever it happens to be run.
+bool IsGameDirectory(const std::filesystem::path& directory);
+
+// Calls `take` until it gives true, first at once and then after pauses on `clock` that start at
+// `first_look_ms` and double up to `most_look_ms`, until the clock reaches `deadline_ms`. True
+// when taken. Whatever the clock's sleep throws (a visit ending) goes through.
+bool TakeBeforeDeadline(Clock& clock, std::int64_t deadline_ms, int first_look_ms, int most_look_ms,
+                        const std::function<bool()>& take);
+
+// A deadline `seconds` from now on `clock`, for a wait as long as a sysop asks (dustmaint's
+// --wait): a wait longer than any clock can count is cut to about a century.
+std::int64_t DeadlineAfter(Clock& clock, double seconds);
+
 class GameLock {
  public:
-  // Opens (creating it when missing) the lock file of the game in `directory`.
+  // Opens (creating it when missing) the lock file of the game in `directory`. A lock file that
+  // is not a file of its own (a link, a directory, a named pipe) is refused with a FileError that
+  // says to delete it.
   explicit GameLock(const std::filesystem::path& directory);
   GameLock(const GameLock&) = delete;
   GameLock& operator=(const GameLock&) = delete;
@@ -51,9 +79,16 @@ class GameLock {
 
   // ---- The write byte ----
   // Waits for the write byte; sections nest, so a write that is part of a larger section (the
-  // attacker's save after his opponent's record) does not lock again.
+  // attacker's save after his opponent's record) does not lock again. The wait is
+  // TakeBeforeDeadline on the clock of WaitForWritesOn (the machine's, for up to
+  // kWriteWaitMs, until one is given); throws LockWaitExpired when the byte stays held.
   void LockWrites();
   void UnlockWrites();
+  // Takes the write byte only when it is free now.
+  bool TryLockWrites();
+  // The clock and the bound of every later wait for the write byte. `clock` must outlive this.
+  void WaitForWritesOn(Clock& clock, std::int64_t most_ms);
+  static constexpr std::int64_t kWriteWaitMs = 30'000;
 
   class WriteSection {
    public:
@@ -81,6 +116,8 @@ class GameLock {
 
   File file_;  // closing it drops every lock taken through it
   int write_depth_ = 0;
+  Clock* write_clock_ = nullptr;
+  std::int64_t write_wait_ms_ = kWriteWaitMs;
 };
 
 }  // namespace dustmarrow

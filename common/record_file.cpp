@@ -9,7 +9,7 @@
 namespace dustmarrow {
 
 RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_length)
-    : RecordFile(File(path, O_RDWR | O_CREAT), record_length) {}
+    : RecordFile(OpenGameFile(path, O_RDWR | O_CREAT), record_length) {}
 
 RecordFile::RecordFile(File file, std::size_t record_length)
     : file_(std::move(file)), record_length_(record_length) {}

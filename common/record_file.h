@@ -26,7 +26,8 @@ inline std::int64_t RecordCount(std::int64_t length, std::size_t record_length) 
 
 class RecordFile {
  public:
-  // Opens the file for reading and writing, creating it empty when it is missing.
+  // Opens the file for reading and writing, creating it empty when it is missing, as a game file
+  // (OpenGameFile: no links, nothing but a regular file).
   RecordFile(const std::filesystem::path& path, std::size_t record_length);
   // Works on a file opened already, as the caller chose to open it.
   RecordFile(File file, std::size_t record_length);

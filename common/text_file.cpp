@@ -1,12 +1,30 @@
 #include "common/text_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <system_error>
 
+#include "common/errors.h"
 #include "common/text.h"
 
 namespace dustmarrow {
 
-TextReader::TextReader(const std::filesystem::path& path) : file_(path, O_RDONLY) {}
+namespace {
+
+File OpenForReading(const std::filesystem::path& path, TextReader::Owner owner) {
+  if (owner == TextReader::Owner::kGame) return OpenGameFile(path, O_RDONLY);
+  File file(path, O_RDONLY | O_NONBLOCK);
+  if (!S_ISREG(file.Status().st_mode)) {
+    throw FileError(EINVAL, "open " + path.string() + ": not a file");
+  }
+  return file;
+}
+
+}  // namespace
+
+TextReader::TextReader(const std::filesystem::path& path, Owner owner)
+    : file_(OpenForReading(path, owner)) {}
 
 int TextReader::Peek() {
   if (at_ == buffer_.size()) {
@@ -53,7 +71,7 @@ std::filesystem::path FindIgnoringCase(const std::filesystem::path& directory,
 }
 
 void AppendTextLine(const std::filesystem::path& path, std::string_view line) {
-  File file(path, O_WRONLY | O_APPEND | O_CREAT);
+  File file = OpenGameFile(path, O_WRONLY | O_APPEND | O_CREAT);
   std::string bytes(line);
   bytes += "\r\n";
   file.Append(bytes);

@@ -16,8 +16,12 @@ namespace dustmarrow {
 
 class TextReader {
  public:
+  // Whose file it is. A game file (the pictures, the instructions, the newspaper) is opened as
+  // OpenGameFile opens it, no link followed; a board's file (the door-information and drop
+  // files) may be a link the board made, but is never a pipe or a device either.
+  enum class Owner { kGame, kBoard };
   // Opens for reading; throws FileError when the file cannot be opened.
-  explicit TextReader(const std::filesystem::path& path);
+  explicit TextReader(const std::filesystem::path& path, Owner owner = Owner::kGame);
 
   // The next line without its line end; false at the end of the file.
   bool ReadLine(std::string& line);
@@ -39,7 +43,8 @@ class TextReader {
 std::filesystem::path FindIgnoringCase(const std::filesystem::path& directory,
                                        std::string_view name);
 
-// Appends `line` and CR LF to the file, creating it when missing; the file is closed again at once.
+// Appends `line` and CR LF to the game file, creating it when missing (OpenGameFile); the file is
+// closed again at once.
 void AppendTextLine(const std::filesystem::path& path, std::string_view line);
 
 }  // namespace dustmarrow

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/file_system.h"
+#include "common/game_lock.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "door/bbsdev_drop.h"
@@ -206,6 +207,17 @@ int Program::Run(const std::vector<std::string>& arguments) {
                                                        : "no file named: the banner");
   }
 
+  // Started where no game is (a wrong directory in the board's set-up, /tmp), the door lays out no
+  // new game there: one line, and nothing created, dustm.err included.
+  if (command.action != CommandLine::Action::kBanner && !IsGameDirectory(env_.game_directory)) {
+    Flush(true);
+    std::error_code error;
+    const std::filesystem::path shown =
+        std::filesystem::absolute(env_.game_directory, error).lexically_normal();
+    env_.err("dustmarrow: " + PrintableLine((error ? env_.game_directory : shown).string()) +
+             " is not a game directory (no player.dat, mess.dat or guns.dat)\n");
+    return 2;
+  }
   // The verbose account is the sysop's: it stays out of the caller's terminal when standard error
   // is that terminal too (dustm.err has it all the same).
   Flush(!(CallerOnStdio(start) && env_.standard_error_is_input && env_.standard_error_is_input()));

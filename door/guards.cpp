@@ -110,6 +110,10 @@ const char* ClassLine(int code) {
       return "File not found";
     case 70:
       return "Permission denied";
+    case 68:
+      return "Device unavailable";
+    case 73:
+      return "Advanced feature unavailable";
     default:
       return nullptr;
   }

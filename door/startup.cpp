@@ -3,6 +3,7 @@
 // out. RunDoor wraps a whole visit so that every failure after the trap is armed ends in it.
 
 #include "common/errors.h"
+#include "common/game_lock.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "door/charset_probe.h"
@@ -72,8 +73,12 @@ bool Visit::StartUp(std::string_view command_line) {
 bool Visit::StartUp(const DoorStart& start) {
   ProductName = "Dustmarrow";
   VersionText = "v1.0a";
-  Players.emplace(GameFile(kPlayerFile));
-  Mail.emplace(GameFile(kMailFile), kMailRecordLength);
+  // The banner opens the data files as the game always has, but where there is no game it lays
+  // none out.
+  if (start.action != CommandLine::Action::kBanner || IsGameDirectory(directory_)) {
+    Players.emplace(GameFile(kPlayerFile));
+    Mail.emplace(GameFile(kMailFile), kMailRecordLength);
+  }
   Local.Start();
 
   if (start.action == CommandLine::Action::kBanner) {
@@ -233,6 +238,11 @@ Charset Visit::ProbeCharset(std::string& unread) {
 void Visit::Trapped(const std::function<void()>& steps) {
   try {
     steps();
+  } catch (const LockError& error) {
+    if (!armed_) throw;
+    // Without the write lock nothing of the visit may be written: the trap saves nothing.
+    saving_off_ = true;
+    ErrorTrap(dynamic_cast<const LockWaitExpired*>(&error) != nullptr ? 68 : 73, 0, error.what());
   } catch (const FileError& error) {
     if (!armed_) throw;
     ErrorTrap(FailureCode(error.ErrorNumber()), 0, error.what());

@@ -79,7 +79,7 @@ void Visit::LoadCurrent(const PlayerRecord& record, std::int64_t number) {
 }
 
 void Visit::SavePlayer() {
-  if (CurrentRecord == 0 || !Players) return;
+  if (CurrentRecord == 0 || !Players || saving_off_) return;
   // The visit holds its cowboy's on-line byte, so nobody else writes this record: the section
   // only keeps a reader from meeting it half written.
   const WriteSection section(*this);

@@ -101,6 +101,9 @@ class Visit {
   // with one line to the caller) while the nightly run has the files, and then opens the player
   // and mail files afresh, as they stand after any run. Sends the caller back to the board, saving
   // nothing, when the run does not finish in time. Nothing is shown when nothing waits.
+  // From here on a write section waits for the write lock at most GameLock::kWriteWaitMs, ending
+  // the visit without saving when the caller hangs up or a signal asks it to stop meanwhile, and
+  // through the error trap (saving nothing) when the lock stays held.
   void EnterTown();
   // A short critical section on the write lock (nothing while the visit has no locks): the
   // decision and the write it leads to happen inside, output and waits for the caller outside.
@@ -259,6 +262,13 @@ class Visit {
   void SettleCharset();
   Charset ProbeCharset(std::string& unread);
   void WaitForInput();
+  // The sleeps of the lock waits (door/sharing.cpp).
+  class LockWaitClock;
+  void HoldOnUntil(std::int64_t until);
+  void PauseForWrites(std::int64_t until);
+  std::unique_ptr<Clock> entering_clock_;
+  std::unique_ptr<Clock> write_clock_;
+  bool saving_off_ = false;  // the visit ends without writing the cowboy
 
   // The output layer.
   std::string OutText;     // the pending piece; every output routine empties it once sent
@@ -290,7 +300,9 @@ int RunDoor(Platform& platform, std::string_view command_line,
             const std::function<void(Visit&)>& game_sequence);
 
 // The error trap's number for a failure of the operating system: 53 file not found,
-// 70 permission denied, 64 bad file or device name, 57 a failure of the serial port.
+// 70 permission denied, 64 bad file or device name, 57 a failure of the serial port. A failed
+// lock call has numbers of its own (Trapped): 68 when another program held the game's lock past
+// the wait's bound, 73 when the file system takes no such locks.
 int FailureCode(int error_number);
 
 }  // namespace dustmarrow

@@ -7,14 +7,12 @@
 // status 75 (try again later) before it has touched any file.
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "common/clock.h"
 #include "common/game_lock.h"
@@ -51,24 +49,18 @@ double WaitSeconds(const std::string& text) {
 // Takes the game for the run, looking again every tenth of a second until `seconds` have passed.
 // Meanwhile the run holds the waiting byte, so that doors starting now wait for it instead of
 // keeping the game open for ever on a busy board.
-bool TakeTheGame(dustmarrow::GameLock& lock, double seconds) {
+bool TakeTheGame(dustmarrow::GameLock& lock, dustmarrow::Clock& clock, double seconds) {
   if (lock.TryOpenExclusive()) return true;
   if (seconds > 0) lock.TryQueueExclusive();
-  // Compared in seconds as given: a deadline in the clock's own ticks would overflow for a long
-  // wait (1e10 seconds is past its range) and come out in the past.
-  const auto start = std::chrono::steady_clock::now();
-  while (!lock.TryOpenExclusive()) {
-    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
-    if (waited.count() >= seconds) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
+  return dustmarrow::TakeBeforeDeadline(clock, dustmarrow::DeadlineAfter(clock, seconds), 100, 100,
+                                        [&] { return lock.TryOpenExclusive(); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   double wait_seconds = 0;
+  std::string wait_text;  // as given, for the refusal
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help") {
@@ -76,9 +68,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argument == "--wait") {
-      wait_seconds = i + 1 < argc ? WaitSeconds(argv[++i]) : -1;
+      wait_text = i + 1 < argc ? argv[++i] : "";
+      wait_seconds = WaitSeconds(wait_text);
     } else if (argument.rfind("--wait=", 0) == 0) {
-      wait_seconds = WaitSeconds(argument.substr(7));
+      wait_text = argument.substr(7);
+      wait_seconds = WaitSeconds(wait_text);
     } else {
       std::cerr << "dustmaint: unknown argument '" << argument << "'\n" << kHelp;
       return kUsageStatus;
@@ -92,13 +86,29 @@ int main(int argc, char** argv) {
   dustmarrow::maint::Console console(std::cout, ::isatty(STDOUT_FILENO) == 1);
   try {
     const std::filesystem::path directory = std::filesystem::current_path();
+    dustmarrow::SystemClock clock;
+    // The first line of every run, so that one night in a log can be told from another.
+    const dustmarrow::CivilTime started = clock.Now();
+    console.Line("Dustmarrow nightly run on " + dustmarrow::DateText(started) + " at " +
+                 dustmarrow::TimeText(started));
+    std::cout.flush();
+    if (!dustmarrow::IsGameDirectory(directory)) {
+      std::cerr << "dustmaint: " << directory.string()
+                << " is not a game directory (no player.dat, mess.dat or guns.dat); nothing "
+                   "was changed\n";
+      return 1;
+    }
     dustmarrow::GameLock lock(directory);
-    if (!TakeTheGame(lock, wait_seconds)) {
-      std::cerr << "dustmaint: callers are in the door; nothing was changed (try again later, or "
-                   "give --wait SECONDS)\n";
+    if (!TakeTheGame(lock, clock, wait_seconds)) {
+      if (wait_text.empty()) {
+        std::cerr << "dustmaint: callers are in the door; nothing was changed (try again later, "
+                     "or give --wait SECONDS)\n";
+      } else {
+        std::cerr << "dustmaint: callers were still in the door after --wait " << wait_text
+                  << "; nothing was changed (try again later)\n";
+      }
       return kTryAgainStatus;
     }
-    dustmarrow::SystemClock clock;
     dustmarrow::BasicRandom random;  // never seeded: every night draws the same sequence
     dustmarrow::maint::RunMaintenance(directory, clock, random, console);
     return 0;

@@ -22,36 +22,12 @@
 namespace dustmarrow::maint {
 namespace {
 
-// A data file the run has to create belongs to whoever owns the game directory, the door's user,
-// and not to the run's: run as root, a root-owned empty mess.dat or news.txt would refuse the
-// next caller ("Permission denied"). Where the system does not let the run give a file away (it
-// is not root), the file stays its own, as any file it creates.
-void GiveToDirectoryOwner(File& created) {
-  std::filesystem::path directory = created.Path().parent_path();
-  if (directory.empty()) directory = ".";
-  const struct stat owner = File(directory, O_RDONLY | O_DIRECTORY).Status();
-  const struct stat now = created.Status();
-  if (now.st_uid == owner.st_uid && now.st_gid == owner.st_gid) return;
-  try {
-    created.ChangeOwner(owner.st_uid, owner.st_gid);
-  } catch (const FileError& error) {
-    if (error.ErrorNumber() != EPERM) throw;
-  }
-}
-
-// The run changes only files of its own directory: a data file that is a link to elsewhere is
-// refused, so that nobody who can write the directory can make the run write any other file.
+// The run changes only files of its own directory: a data file that is a link to elsewhere, a
+// pipe or a device is refused (OpenGameFile), so that nobody who can write the directory can make
+// the run write any other file or wait for ever. A file it creates belongs to the directory's
+// owner, the door's user, where the system allows it (SettleNewFile).
 File OpenDataFile(const std::filesystem::path& path, int flags) {
-  try {
-    File created(path, flags | O_CREAT | O_EXCL | O_NOFOLLOW);
-    GiveToDirectoryOwner(created);
-    return created;
-  } catch (const FileError& error) {
-    // Anything that has the name already, a link included, is opened as it is (and a link
-    // refused).
-    if (error.ErrorNumber() != EEXIST) throw;
-  }
-  return File(path, flags | O_NOFOLLOW);
+  return OpenGameFile(path, flags | O_CREAT);
 }
 
 // The newspaper, opened for appending (which creates it) only to be emptied: a paper with lines
@@ -100,9 +76,6 @@ void RunMaintenance(const std::filesystem::path& directory, Clock& clock, Random
   }
   RecordFile player_scratch = CreateScratch(in_directory(kPlayerScratchFile), kPlayerRecordLength);
   RecordFile mail_scratch = CreateScratch(in_directory(kMailScratchFile), kMailRecordLength);
-  // A stage that finds its file empty leaves its scratch file behind, empty: the door's user's too.
-  GiveToDirectoryOwner(player_scratch.Handle());
-  GiveToDirectoryOwner(mail_scratch.Handle());
 
   console.ClearScreen();
   console.Line();

@@ -252,7 +252,8 @@ int CheckCommand(Context& context) {
   if (!NoUnknownOptions(context, "check")) return kUsage;
   if (!context.arguments.empty()) return UsageError(context, "check", "takes no arguments");
   // Only a repair changes files; a check alone looks, beside the callers.
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/!repair);
+  const std::optional<FilesHeld> held =
+      HoldGameFiles(context.directory, context.clock, /*look_only=*/!repair);
   if (!held) return ReportBusy(context, "check");
 
   Checker checker(context);

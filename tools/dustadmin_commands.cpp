@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "common/errors.h"
+#include "common/game_lock.h"
 #include "tools/dustadmin.h"
 
 namespace dustmarrow::admin {
@@ -250,9 +251,10 @@ int RunAdmin(const std::vector<std::string>& arguments, std::ostream& out, std::
     out << command->help;
     return kDone;
   }
-  std::error_code error;
-  if (!std::filesystem::is_directory(directory, error)) {
-    err << "dustadmin: " << directory.string() << " is not a game directory\n";
+  // Before anything is read or created, the lock file included.
+  if (!IsGameDirectory(directory)) {
+    err << "dustadmin: " << directory.string()
+        << " is not a game directory (no player.dat, mess.dat or guns.dat)\n";
     return kCannotRead;
   }
   try {

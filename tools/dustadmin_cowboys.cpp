@@ -183,7 +183,8 @@ int ListCommand(Context& context) {
   const bool json = TakeFlag(context, "--json");
   if (!NoUnknownOptions(context, "list")) return kUsage;
   if (!context.arguments.empty()) return UsageError(context, "list", "takes no arguments");
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/true);
+  const std::optional<FilesHeld> held =
+      HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
   if (!held) return ReportBusy(context, "list");
   const StoredFile players = ReadStored(context.directory / kPlayerFile);
   held->DoneReading();
@@ -222,16 +223,22 @@ int ListCommand(Context& context) {
   const std::int64_t room = RoomForNewCowboys(count, free_slots);
   context.out << '\n'
               << count << (count == 1 ? " record" : " records") << " of " << MaxPlayers << ", "
-              << free_slots << (free_slots == 1 ? " free slot" : " free slots") << "; " << room
-              << " more new " << (room == 1 ? "cowboy" : "cowboys")
-              << " may enrol before the nightly run packs the file.\n";
+              << free_slots << (free_slots == 1 ? " free slot" : " free slots") << "; ";
+  if (room == 0 && free_slots > 0) {
+    // A full file: the door counts the records before it looks for a free slot.
+    context.out << "no new cowboy may enrol until the nightly run packs the file.\n";
+  } else {
+    context.out << room << " more new " << (room == 1 ? "cowboy" : "cowboys")
+                << " may enrol before the nightly run packs the file.\n";
+  }
   return kDone;
 }
 
 int ShowCommand(Context& context) {
   const bool json = TakeFlag(context, "--json");
   if (!NoUnknownOptions(context, "show")) return kUsage;
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/true);
+  const std::optional<FilesHeld> held =
+      HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
   if (!held) return ReportBusy(context, "show");
   const StoredFile players = ReadStored(context.directory / kPlayerFile);
   held->DoneReading();
@@ -267,7 +274,7 @@ int ShowCommand(Context& context) {
 
 int SetCommand(Context& context) {
   if (!NoUnknownOptions(context, "set")) return kUsage;
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock);
   if (!held) return ReportBusy(context, "set");
   StoredFile players = ReadStored(context.directory / kPlayerFile);
   std::int64_t number = 0;
@@ -321,7 +328,7 @@ int SetCommand(Context& context) {
 
 int RemoveCommand(Context& context) {
   if (!NoUnknownOptions(context, "remove")) return kUsage;
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock);
   if (!held) return ReportBusy(context, "remove");
   StoredFile players = ReadStored(context.directory / kPlayerFile);
   std::int64_t number = 0;
@@ -336,9 +343,16 @@ int RemoveCommand(Context& context) {
   MakeFreeSlot(freed);
   WritePlayerRecord(players, number, ToRecord(freed, DateText(context.clock.Now())));
   context.out << "Removed cowboy " << number << ", " << CowboyName(cowboy) << " ("
-              << BoardName(cowboy) << " on the board).\n"
-              << "His slot is free for the next new cowboy, and the nightly run packs it away.\n"
-              << "Letters to him stay until they are read or expire.\n";
+              << BoardName(cowboy) << " on the board).\n";
+  // The door counts the records before it looks for a free slot, as the game always has: in a
+  // full file the slot is taken only once the nightly run has packed it away.
+  if (players.Count(kPlayerRecordLength) >= MaxPlayers) {
+    context.out << "The game is full: his slot can be taken by a new cowboy after the nightly "
+                   "run packs the file.\n";
+  } else {
+    context.out << "His slot is free for the next new cowboy, and the nightly run packs it away.\n";
+  }
+  context.out << "Letters to him stay until they are read or expire.\n";
   return kDone;
 }
 

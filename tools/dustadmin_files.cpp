@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "common/errors.h"
 #include "common/file_system.h"
@@ -16,26 +14,30 @@
 namespace dustmarrow::admin {
 namespace {
 
-std::filesystem::path DirectoryOf(const std::filesystem::path& path) {
-  std::filesystem::path directory = path.parent_path();
-  return directory.empty() ? std::filesystem::path(".") : directory;
-}
-
-// A directory just made gets the owner of the game directory, as a new file does.
-void GiveDirectoryTo(const std::filesystem::path& made, const std::filesystem::path& parent) {
-  struct stat owner {};
-  if (::stat(parent.c_str(), &owner) != 0) return;
-  if (::chown(made.c_str(), owner.st_uid, owner.st_gid) != 0 && errno != EPERM) {
+// A directory just made gets the owner of the game directory, as a new file does, and a mode of
+// the tool's own: its owner's, and its group's when the game directory is group-writable.
+void SettleNewDirectory(const std::filesystem::path& made, const struct stat& parent) {
+  if (::geteuid() == 0 && ::chown(made.c_str(), parent.st_uid, parent.st_gid) != 0) {
     ThrowFileError("chown", made.string());
   }
+  const mode_t mode = (parent.st_mode & S_IWGRP) != 0 ? 0770 : 0700;
+  if (::chmod(made.c_str(), mode) != 0) ThrowFileError("chmod", made.string());
 }
 
 std::filesystem::path MakeBackupDirectory(const std::filesystem::path& directory, Clock& clock) {
+  struct stat game {};
+  if (::stat(directory.c_str(), &game) != 0) ThrowFileError("stat", directory.string());
   const std::filesystem::path backups = directory / "backup";
-  if (::mkdir(backups.c_str(), 0777) == 0) {
-    GiveDirectoryTo(backups, directory);
+  if (::mkdir(backups.c_str(), 0700) == 0) {
+    SettleNewDirectory(backups, game);
   } else if (errno != EEXIST) {
     ThrowFileError("create", backups.string());
+  } else if (struct stat found{};
+             ::lstat(backups.c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) {
+    // A link there would put the copies wherever it points.
+    throw FileError(ENOTDIR, "create a backup in " + backups.string() +
+                                 ": is not a directory of its own (a link or a file); move it "
+                                 "away");
   }
   const CivilTime now = clock.Now();
   char name[32];
@@ -45,8 +47,8 @@ std::filesystem::path MakeBackupDirectory(const std::filesystem::path& directory
     const std::filesystem::path candidate =
         backups /
         (suffix == 1 ? std::string(name) : std::string(name) + "-" + std::to_string(suffix));
-    if (::mkdir(candidate.c_str(), 0777) == 0) {
-      GiveDirectoryTo(candidate, directory);
+    if (::mkdir(candidate.c_str(), 0700) == 0) {
+      SettleNewDirectory(candidate, game);
       return candidate;
     }
     if (errno != EEXIST || suffix >= 1000) ThrowFileError("create", candidate.string());
@@ -71,8 +73,8 @@ StoredFile ReadStored(const std::filesystem::path& path) {
   std::optional<File> file;
   try {
     // Without blocking: a named pipe or a device in the place of a game file must not hang the
-    // tool; it is refused below as not a regular file.
-    file.emplace(path, O_RDONLY | O_NONBLOCK);
+    // tool; it is refused below as not a regular file. A link is not read through (ELOOP).
+    file.emplace(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
   } catch (const FileError& error) {
     if (error.ErrorNumber() == ENOENT) return stored;
     throw;
@@ -84,23 +86,26 @@ StoredFile ReadStored(const std::filesystem::path& path) {
   }
   if (!S_ISREG(status.st_mode)) throw FileError(EINVAL, "read " + path.string() + ": not a file");
   stored.exists = true;
+  // A command that only looks may read while a door writes a record: the file is read again
+  // until two reads agree, so that no record is taken half written.
   stored.bytes = file->ReadAll();
+  for (int again = 0; again < 20; ++again) {
+    std::string second = file->ReadAll();
+    if (second == stored.bytes) break;
+    stored.bytes = std::move(second);
+  }
   return stored;
 }
 
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
-  const bool is_new = !LinkStatus(path).has_value();
+  // A new file (a backup, a score file) is created as every file of the programs is: the
+  // directory's owner's where the system allows it, so that a sysop working as root leaves
+  // nothing the door's user cannot replace (SettleNewFile).
   ReplaceFileAtomically(path, bytes);
-  // A new file (a backup, a score file) belongs to whoever owns the game directory, so that a
-  // sysop working as root leaves nothing the door's user cannot replace. Only root may give a
-  // file away; for anyone else it stays his own, as a copy he made would.
-  if (is_new) {
-    struct stat owner {};
-    if (::stat(DirectoryOf(path).c_str(), &owner) == 0 &&
-        ::lchown(path.c_str(), owner.st_uid, owner.st_gid) != 0 && errno != EPERM) {
-      ThrowFileError("chown", path.string());
-    }
-  }
+}
+
+void ReplaceOutputFile(const std::filesystem::path& path, std::string_view bytes) {
+  ReplaceFileAtomically(path, bytes, Keep::kNothing);
 }
 
 void FilesHeld::DoneReading() const {
@@ -108,30 +113,34 @@ void FilesHeld::DoneReading() const {
   reading_ = false;
 }
 
-std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory, bool look_only) {
+std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory, Clock& clock,
+                                       bool look_only) {
   // A command is typed by a sysop who is waiting for it: a visit ending or a nightly run
   // finishing gets a moment, no more.
-  constexpr auto kWait = std::chrono::seconds(3);
+  constexpr std::int64_t kWaitMs = 3000;
+  constexpr int kLookAgainMs = 100;
   auto lock = std::make_unique<GameLock>(directory);
-  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  const std::int64_t deadline = clock.MonotonicMillis() + kWaitMs;
   if (look_only) {
     // As a visit opens the game: a nightly run waiting for it goes first.
-    while (lock->ExclusiveQueued() || !lock->TryOpenShared()) {
-      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!TakeBeforeDeadline(clock, deadline, kLookAgainMs, kLookAgainMs,
+                            [&] { return !lock->ExclusiveQueued() && lock->TryOpenShared(); })) {
+      return std::nullopt;
     }
-    // The doors hold the write byte only for a record's write, so this wait is short.
-    lock->LockWrites();
+    // The write byte only when it is free this moment: a door stopped inside its write section
+    // must not stop the sysop looking. The reads see whole records either way (ReadStored).
     FilesHeld held(std::move(lock));
-    held.reading_ = true;
+    held.reading_ = held.lock_->TryLockWrites();
     return held;
   }
-  while (!lock->TryOpenExclusive()) {
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    // Doors starting meanwhile wait for the command, so that it needs to outwait only the
-    // visits already in progress.
-    lock->TryQueueExclusive();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Doors starting meanwhile wait for the command, so that it needs to outwait only the visits
+  // already in progress.
+  if (!TakeBeforeDeadline(clock, deadline, kLookAgainMs, kLookAgainMs, [&] {
+        if (lock->TryOpenExclusive()) return true;
+        lock->TryQueueExclusive();
+        return false;
+      })) {
+    return std::nullopt;
   }
   return FilesHeld(std::move(lock));
 }

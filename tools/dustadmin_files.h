@@ -40,17 +40,25 @@ StoredFile ReadStored(const std::filesystem::path& path);
 // nightly run packs its files with. The bytes go to a fresh file beside the old one, which is
 // flushed, given the old one's owner, group and mode, and renamed over it; a reader finds the old
 // file or the new, whole. A new file is given to the owner of the game directory where the
-// system allows it. Throws FileError, leaving the file as it was.
+// system allows it, with a mode of the tool's own (SettleNewFile). Throws FileError, leaving the
+// file as it was.
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The same for a file the tool writes for others to read (the score bulletins), often into a
+// directory of the board's that others may write: a file found under the name, whoever planted
+// it, passes on neither its owner nor its mode; the new one is made as a new file is.
+void ReplaceOutputFile(const std::filesystem::path& path, std::string_view bytes);
 
 // While a command reads, decides and writes, no visit to the door and no nightly run may change
 // the files under it: the command holds the game's lock as the nightly run does (the game-open
 // byte exclusive, common/game_lock.h), and a door started meanwhile waits for it.
 //
 // A command that only looks needs less: it holds the game open as a visit does, so the nightly
-// run cannot replace a file under it, and the write byte while it reads, so that no record is
-// half written in what it reads. It gives the write byte back with DoneReading before it prints,
-// so a sysop paging the output keeps no door waiting.
+// run cannot replace a file under it, and it never waits for the write byte (a door stopped in
+// its write section must not stop the sysop looking): it holds the byte while it reads only when
+// it is free at once, and ReadStored reads a file until two reads agree either way. It gives the
+// byte back with DoneReading before it prints, so a sysop paging the output keeps no door
+// waiting.
 class FilesHeld {
  public:
   explicit FilesHeld(std::unique_ptr<GameLock> lock) : lock_(std::move(lock)) {}
@@ -65,13 +73,13 @@ class FilesHeld {
  private:
   std::unique_ptr<GameLock> lock_;  // released when it goes
   mutable bool reading_ = false;    // the write byte is held for a command that only looks
-  friend std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path&, bool);
+  friend std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path&, Clock&, bool);
 };
 
-// Waits briefly (a few seconds) for the files; nothing when a visit or the nightly run still has
-// them (the command then refuses with kBusy and writes nothing). With `look_only`, visits in
-// progress do not keep the command out; only the nightly run does.
-std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory,
+// Waits briefly (a few seconds on `clock`) for the files; nothing when a visit or the nightly run
+// still has them (the command then refuses with kBusy and writes nothing). With `look_only`, visits
+// in progress do not keep the command out; only the nightly run does.
+std::optional<FilesHeld> HoldGameFiles(const std::filesystem::path& directory, Clock& clock,
                                        bool look_only = false);
 
 // Copies of `files` in a fresh directory under `backup/` of the game directory, named after the

@@ -180,14 +180,14 @@ std::vector<std::string> WriteLeagueBulletins(const std::filesystem::path& direc
                                 ": damaged; run dustleague import again");
   }
   const LeagueBulletin bulletin = MakeLeagueBulletin(own, *others, today);
-  ReplaceFile(output / "league.ans", ScoresAnsi(bulletin.rows));
-  ReplaceFile(output / "league.asc", ScoresPlain(bulletin.rows));
-  ReplaceFile(output / "league.txt", ScoresUtf8(bulletin.rows));
-  ReplaceFile(output / "league-fragment.html", bulletin.fragment);
-  ReplaceFile(output / "league.html",
-              "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-              "<title>The Fastest Guns of the League</title>\n</head>\n<body>\n" +
-                  bulletin.fragment + "</body>\n</html>\n");
+  ReplaceOutputFile(output / "league.ans", ScoresAnsi(bulletin.rows));
+  ReplaceOutputFile(output / "league.asc", ScoresPlain(bulletin.rows));
+  ReplaceOutputFile(output / "league.txt", ScoresUtf8(bulletin.rows));
+  ReplaceOutputFile(output / "league-fragment.html", bulletin.fragment);
+  ReplaceOutputFile(output / "league.html",
+                    "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                    "<title>The Fastest Guns of the League</title>\n</head>\n<body>\n" +
+                        bulletin.fragment + "</body>\n</html>\n");
   return {"league.ans", "league.asc", "league.txt", "league.html", "league-fragment.html"};
 }
 

@@ -34,7 +34,8 @@ std::string Addressee(const MailRecord& letter) {
 }
 
 int ListMail(Context& context, bool json) {
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/true);
+  const std::optional<FilesHeld> held =
+      HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
   if (!held) return ReportBusy(context, "mail");
   const StoredFile mail = ReadStored(context.directory / kMailFile);
   const std::int64_t count = mail.Count(kMailRecordLength);
@@ -74,7 +75,7 @@ int RemoveLetter(Context& context, std::string_view typed) {
     message.append(typed).append("' is not a letter's number");
     return UsageError(context, "mail", message);
   }
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock);
   if (!held) return ReportBusy(context, "mail");
   StoredFile mail = ReadStored(context.directory / kMailFile);
   const std::int64_t count = mail.Count(kMailRecordLength);
@@ -95,7 +96,7 @@ int RemoveLetter(Context& context, std::string_view typed) {
 }
 
 int PurgeMail(Context& context) {
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock);
   if (!held) return ReportBusy(context, "mail");
   const StoredFile mail = ReadStored(context.directory / kMailFile);
   if (!mail.exists || mail.bytes.empty()) {

@@ -154,7 +154,8 @@ int ScoresCommand(Context& context) {
     return kRefused;
   }
   // The score files are not the game's: looking at the cowboys is all this needs of them.
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, /*look_only=*/true);
+  const std::optional<FilesHeld> held =
+      HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
   if (!held) return ReportBusy(context, "scores");
   const StoredFile players = ReadStored(context.directory / kPlayerFile);
   held->DoneReading();
@@ -163,9 +164,9 @@ int ScoresCommand(Context& context) {
     records.push_back(ReadPlayerRecord(players, n));
   }
   const std::vector<ScoreRow> rows = ScoreBulletin(records, DateText(context.clock.Now()));
-  ReplaceFile(directory / "scores.ans", ScoresAnsi(rows));
-  ReplaceFile(directory / "scores.asc", ScoresPlain(rows));
-  ReplaceFile(directory / "scores.txt", ScoresUtf8(rows));
+  ReplaceOutputFile(directory / "scores.ans", ScoresAnsi(rows));
+  ReplaceOutputFile(directory / "scores.asc", ScoresPlain(rows));
+  ReplaceOutputFile(directory / "scores.txt", ScoresUtf8(rows));
   const std::vector<std::string> league =
       WriteLeagueBulletins(context.directory, directory, records, DateText(context.clock.Now()));
   // The directory in full: a bare "." would read "in .." and look like the parent.

@@ -36,7 +36,7 @@ int NewSeasonCommand(Context& context) {
     context.err << "dustadmin new-season: not confirmed; nothing written\n";
     return kRefused;
   }
-  const std::optional<FilesHeld> held = HoldGameFiles(context.directory);
+  const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock);
   if (!held) return ReportBusy(context, "new-season");
 
   std::vector<StoredFile> files = {ReadStored(context.directory / kPlayerFile),

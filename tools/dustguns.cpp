@@ -84,7 +84,8 @@ void WriteGunsFile(const std::filesystem::path& path, const std::vector<GunRecor
 
 int List(const std::filesystem::path& path) {
   // Read-only on purpose: an installed guns.dat is often not writable by the sysop who lists it.
-  const std::string bytes = File(path, O_RDONLY).ReadAll();
+  // As a game file: a link or a named pipe under the name is refused, never waited on.
+  const std::string bytes = OpenGameFile(path, O_RDONLY).ReadAll();
   if (bytes.size() % kGunRecordLength != 0) {
     std::cerr << path.string() << ": warning: " << bytes.size()
               << " bytes is not a whole number of 48-byte records\n";

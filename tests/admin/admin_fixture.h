@@ -166,6 +166,8 @@ class GameDir {
   void Write(std::string_view name, std::string_view bytes) const { dir_.Write(name, bytes); }
   std::string Read(std::string_view name) const { return dir_.Read(name); }
   bool Exists(std::string_view name) const { return dir_.Exists(name); }
+  // The clock the tool runs on: its waits sleep on it.
+  FakeClock& Clock() { return clock_; }
 
   AdminResult Run(std::vector<std::string> arguments, const std::string& input = "") {
     arguments.insert(arguments.begin(), {"-d", dir_.Path().string()});

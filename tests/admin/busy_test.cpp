@@ -77,6 +77,22 @@ TEST(AdminBesideTheGame, CommandsThatOnlyLookRunBesideAVisitButNotBesideTheNight
   }
 }
 
+// A door stopped inside its write section (a sysop's Ctrl-Z, a debugger) holds the write byte:
+// the commands that only look go on regardless, reading whole records, and take no time.
+TEST(AdminBesideTheGame, AWriteSectionHeldForEverDoesNotStopTheLookingCommands) {
+  GameDir game;
+  game.Write("player.dat", Cowboy("Jesse", "Calloway").Bytes());
+  GameLock stopped(game.Path());
+  ASSERT_TRUE(stopped.TryOpenShared());
+  ASSERT_TRUE(stopped.TryLockWrites());
+  game.Clock().SleepersWait(true);  // any wait would hang the test
+  const AdminResult listed = game.Run({"list"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("Calloway"), std::string::npos) << listed.out;
+  EXPECT_EQ(game.Run({"show", "1"}).status, 0);
+  EXPECT_EQ(game.Clock().Sleeps(), 0);
+}
+
 // A visit that ends while the command waits for it: the command goes on, and a door starting
 // meanwhile would wait for the command.
 TEST(AdminBesideTheGame, AVisitEndingWithinItsWaitLetsTheCommandThrough) {
@@ -85,14 +101,17 @@ TEST(AdminBesideTheGame, AVisitEndingWithinItsWaitLetsTheCommandThrough) {
   auto visit = std::make_unique<GameLock>(game.Path());
   ASSERT_TRUE(visit->TryOpenShared());
   bool queued_seen = false;
+  // The command's wait sleeps on the fake clock until this thread moves it: the visit ends once
+  // the command is seen waiting, and the clock moves on only then, however long either takes.
+  game.Clock().SleepersWait(true);
   std::thread ending([&] {
-    // The visit ends once the command is seen waiting, however long it takes to start.
     GameLock door(game.Path());
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!(queued_seen = door.ExclusiveQueued()) && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     visit.reset();
+    game.Clock().AdvanceMillis(100);
   });
   const AdminResult done = game.Run({"set", "1", "Gold=1"});
   ending.join();

@@ -56,6 +56,25 @@ TEST(AdminCommandLine, AWrongCommandLineIsStatus64AndAMissingDirectory2) {
   EXPECT_EQ(Snapshot(game.Path()), before);
 }
 
+// Run where no game is (a typo, /tmp), a command refuses with one line naming the directory and
+// creates nothing: no lock file, no bulletins, no backup/.
+TEST(AdminCommandLine, ADirectoryWithoutAGameIsRefusedAndLeftAsItWas) {
+  GameDir elsewhere;
+  elsewhere.Write("notes.txt", "not a game");
+  const auto before = Snapshot(elsewhere.Path());
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"list"}, {"scores"}, {"new-season", "--yes"}, {"check"}}) {
+    SCOPED_TRACE(arguments.front());
+    const AdminResult result = elsewhere.Run(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "dustadmin: " + elsewhere.Path().string() +
+                              " is not a game directory (no player.dat, mess.dat or guns.dat)\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(Snapshot(elsewhere.Path()), before);
+  EXPECT_FALSE(elsewhere.Exists(std::string(kLockFile)));
+}
+
 TEST(AdminCommandLine, AFileThatCannotBeReadIsStatusTwoWithTheReason) {
   GameDir game;
   std::filesystem::create_directory(game.Path() / "player.dat");

@@ -45,6 +45,37 @@ TEST(ListCowboys, TheTableMarksFreeSlotsAndShowsNamesAsTheSysopCanReadThem) {
       "packs the file.\n");
 }
 
+// The door counts the records before it looks for a free slot: in a full file a freed slot is
+// taken only after the nightly run, and remove and list both say so.
+TEST(RemoveCowboy, InAFullGameTheSlotIsTakenOnlyAfterTheNightlyRun) {
+  struct Case {
+    int records;
+    const char* removed_line;
+    const char* list_line;
+  } const kCases[] = {
+      {14, "His slot is free for the next new cowboy, and the nightly run packs it away.\n",
+       "14 records of 15, 1 free slot; 2 more new cowboys may enrol before the nightly run packs "
+       "the file.\n"},
+      {15,
+       "The game is full: his slot can be taken by a new cowboy after the nightly run packs the "
+       "file.\n",
+       "15 records of 15, 1 free slot; no new cowboy may enrol until the nightly run packs the "
+       "file.\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.records);
+    GameDir game;
+    std::vector<CowboyBytes> cowboys;
+    for (int i = 0; i < c.records; ++i) cowboys.push_back(Cowboy("Kid", "No" + std::to_string(i)));
+    game.Write("player.dat", Join(cowboys));
+    const AdminResult removed = game.Run({"remove", "5"}, "y\n");
+    ASSERT_EQ(removed.status, 0) << removed.err;
+    EXPECT_NE(removed.out.find(c.removed_line), std::string::npos) << removed.out;
+    const AdminResult listed = game.Run({"list"});
+    EXPECT_NE(listed.out.find(c.list_line), std::string::npos) << listed.out;
+  }
+}
+
 TEST(ListCowboys, JsonHasOneObjectPerRecordUnderTheRecordsFieldNames) {
   GameDir game;
   game.Write("player.dat", ThreeRecords());
@@ -74,6 +105,7 @@ TEST(ListCowboys, JsonHasOneObjectPerRecordUnderTheRecordsFieldNames) {
 
 TEST(ListCowboys, AMissingOrEmptyPlayerFileIsAGameWithoutCowboysAndIsNotCreated) {
   GameDir game;
+  game.Write("guns.dat", "");  // a game as installed, before its first caller
   const AdminResult listed = game.Run({"list", "--json"});
   EXPECT_EQ(listed.status, 0);
   EXPECT_EQ(nlohmann::json::parse(listed.out), nlohmann::json::array());
@@ -271,6 +303,30 @@ TEST(ReplacingAFile, KeepsTheOwnerOfTheFileOrOfTheGameDirectory) {
     EXPECT_EQ(status.st_uid, owner.user) << owner.name;
     EXPECT_EQ(status.st_gid, owner.group) << owner.name;
   }
+}
+
+// Root writing the bulletins into a board directory others can write: a file planted under a
+// bulletin's name passes on neither its owner nor its mode; and backup/ as a link is not followed.
+TEST(ReplacingAFile, APlantedFileOrLinkGivesNothingAway) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+  GameDir game;
+  game.Write("player.dat", Cowboy("Jesse", "Calloway").Bytes());
+  TempDir board;
+  board.Write("scores.ans", "planted");
+  ASSERT_EQ(::chown((board.Path() / "scores.ans").c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod((board.Path() / "scores.ans").c_str(), 06777), 0);
+  ASSERT_EQ(game.Run({"scores", "-o", board.Path().string()}).status, 0);
+  struct stat status {};
+  ASSERT_EQ(::stat((board.Path() / "scores.ans").c_str(), &status), 0);
+  EXPECT_NE(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+
+  TempDir elsewhere;
+  std::filesystem::create_directory_symlink(elsewhere.Path(), game.Path() / "backup");
+  const AdminResult refused = game.Run({"new-season", "--yes"});
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.err.find("is not a directory of its own"), std::string::npos) << refused.err;
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
 }
 
 }  // namespace

@@ -144,6 +144,7 @@ TEST(Scores, TheColoursAreThoseOfTheCowboyList) {
 
 TEST(Scores, AGameWithoutCowboysAndADamagedFileOfTooManyStillFitOnePage) {
   GameDir empty;
+  empty.Write("guns.dat", "");  // a game as installed, before its first caller
   ASSERT_EQ(empty.Run({"scores"}).status, 0);
   EXPECT_EQ(Picture(empty.Read("scores.ans")).back(),
             "  No cowboy rides in Dustmarrow yet: the first to come takes the lead.");

@@ -1,6 +1,7 @@
 #include "common/file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -203,14 +204,80 @@ TEST(ReplaceFileAtomically, TheNewFileTakesThePlaceOwnerGroupAndModeOfTheOld) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"player.dat"});
 }
 
-TEST(ReplaceFileAtomically, AMissingFileIsCreatedAsTheUmaskAllows) {
+// A file the programs create is never the umask's: nothing for other users (the usual 022 would
+// leave them reading it, and an OFD read lock needs no more), the group's only where the game
+// directory is shared with a group.
+// A game file is opened only as a plain file of its own: whatever else has the name is refused
+// with a number that says what it is, and a pipe is never waited on, for reading or for writing.
+TEST(OpenGameFile, RefusesLinksPipesAndDirectoriesWithoutWaiting) {
+  enum class Plant { kLink, kLinkToNothing, kPipe, kDirectory };
+  struct Case {
+    const char* name;
+    Plant plant;
+    int flags;
+    int error;
+  } const kCases[] = {
+      {"a link, read", Plant::kLink, O_RDONLY, ELOOP},
+      {"a link, appended to", Plant::kLink, O_WRONLY | O_APPEND | O_CREAT, ELOOP},
+      {"a dangling link, created", Plant::kLinkToNothing, O_RDWR | O_CREAT, ELOOP},
+      {"a pipe, read", Plant::kPipe, O_RDONLY, EINVAL},
+      {"a pipe, appended to", Plant::kPipe, O_WRONLY | O_APPEND | O_CREAT, EINVAL},
+      {"a pipe, read and written", Plant::kPipe, O_RDWR | O_CREAT, EINVAL},
+      {"a directory", Plant::kDirectory, O_RDWR | O_CREAT, EISDIR},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("elsewhere", "not ours");
+    const std::filesystem::path path = dir / "news.txt";
+    switch (c.plant) {
+      case Plant::kLink:
+        std::filesystem::create_symlink(dir / "elsewhere", path);
+        break;
+      case Plant::kLinkToNothing:
+        std::filesystem::create_symlink(dir / "nothing", path);
+        break;
+      case Plant::kPipe:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+      case Plant::kDirectory:
+        std::filesystem::create_directory(path);
+        break;
+    }
+    EXPECT_EQ(FailureOf([&] { OpenGameFile(path, c.flags); }), c.error);
+    EXPECT_EQ(dir.Read("elsewhere"), "not ours");
+    EXPECT_FALSE(std::filesystem::exists(dir / "nothing"));
+  }
+  // A plain file opens as ever.
   TempDir dir;
-  const mode_t mask = ::umask(022);
-  ReplaceFileAtomically(dir / "guns.dat", "guns");
-  ::umask(mask);
-  EXPECT_EQ(dir.Read("guns.dat"), "guns");
-  EXPECT_EQ(LinkStatus(dir / "guns.dat")->st_mode & 07777, 0644u);
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"guns.dat"});
+  dir.Write("news.txt", "a line\r\n");
+  EXPECT_EQ(OpenGameFile(dir / "news.txt", O_RDONLY).ReadAll(), "a line\r\n");
+}
+
+TEST(ReplaceFileAtomically, AMissingFileIsCreatedWithAModeOfItsOwnWhateverTheUmask) {
+  struct Case {
+    mode_t umask;
+    mode_t directory;
+    mode_t file;
+  } const kCases[] = {
+      {022, 0755, 0600},
+      {0, 0777, 0660},
+      {077, 02770, 0660},
+      {0, 0750, 0600},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.directory);
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), c.directory), 0);
+    const mode_t mask = ::umask(c.umask);
+    ReplaceFileAtomically(dir / "guns.dat", "guns");
+    File created = OpenGameFile(dir / "news.txt", O_WRONLY | O_APPEND | O_CREAT);
+    ::umask(mask);
+    EXPECT_EQ(dir.Read("guns.dat"), "guns");
+    EXPECT_EQ(LinkStatus(dir / "guns.dat")->st_mode & 07777, c.file);
+    EXPECT_EQ(LinkStatus(dir / "news.txt")->st_mode & 07777, c.file);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"guns.dat", "news.txt"}));
+  }
 }
 
 TEST(ReplaceFileAtomically, ALinkIsNeitherFollowedNorReplaced) {
@@ -229,7 +296,7 @@ TEST(ReplaceFileAtomically, AFailureOnTheWayLeavesTheOldFileAndNoScratch) {
   for (const FileCall call : kCalls) {
     TempDir dir;
     dir.Write("mess.dat", "old letters");
-    ASSERT_EQ(::chmod((dir / "mess.dat").c_str(), 0600), 0);  // a mode to give the new file
+    ASSERT_EQ(::chmod((dir / "mess.dat").c_str(), 0640), 0);  // a mode to give the new file
     FileFaults faults;
     faults.On(call, "*", {FileFaults::Fail(EIO)});
     EXPECT_EQ(FailureOf([&] { ReplaceFileAtomically(dir / "mess.dat", "new letters"); }), EIO)

@@ -5,15 +5,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "common/errors.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace dustmarrow {
@@ -147,6 +150,116 @@ TEST(GameLock, ALockFileThatCannotBeOpenedIsAFileError) {
   std::filesystem::create_symlink(elsewhere / "made", dir / kLockFile);
   EXPECT_THROW(GameLock{dir.Path()}, FileError);
   EXPECT_FALSE(elsewhere.Exists("made"));
+}
+
+// The one wait every program takes the game's locks with: looks at once, then after pauses on
+// the program's clock, and gives up at the deadline; the pauses grow, so a long wait does not
+// look a thousand times.
+TEST(TakeBeforeDeadline, TakesWhenFreeAndGivesUpAtTheDeadline) {
+  struct Case {
+    const char* name;
+    int free_after_looks;  // the take succeeds at this look (from 1); 0: never
+    bool taken;
+    int most_sleeps;
+  } const kCases[] = {
+      {"free at once", 1, true, 0},
+      {"free at the third look", 3, true, 2},
+      {"never free", 0, false, 20},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock;
+    const std::int64_t start = clock.MonotonicMillis();
+    int looks = 0;
+    const bool taken = TakeBeforeDeadline(clock, start + 1000, 1, 100, [&] {
+      ++looks;
+      return looks == c.free_after_looks;
+    });
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_LE(clock.Sleeps(), c.most_sleeps);
+    if (!c.taken) {
+      EXPECT_EQ(clock.MonotonicMillis(), start + 1000);
+    }
+  }
+}
+
+// A holder stopped inside its write section (a debugger, Ctrl-Z) keeps the byte: the wait for it
+// ends at its bound with LockWaitExpired, on the clock it was given, taking no real time.
+TEST(GameLock, AWaitForTheWriteByteIsBoundedOnItsClock) {
+  TempDir dir;
+  GameLock stopped(dir.Path());
+  ASSERT_TRUE(stopped.TryLockWrites());
+  GameLock mine(dir.Path());
+  EXPECT_FALSE(mine.TryLockWrites());
+  FakeClock clock;
+  mine.WaitForWritesOn(clock, 5000);
+  const std::int64_t start = clock.MonotonicMillis();
+  EXPECT_THROW(mine.LockWrites(), LockWaitExpired);
+  EXPECT_EQ(clock.MonotonicMillis() - start, 5000);
+  stopped.UnlockWrites();
+  mine.LockWrites();
+  EXPECT_FALSE(stopped.TryLockWrites());
+  mine.UnlockWrites();
+}
+
+// Made by root (a nightly run from root's crontab) in the door user's directory, the lock file is
+// the door user's, and nobody else's to read: an OFD read lock needs only read access, and a
+// stranger holding byte 1 would stop every node.
+TEST(GameLock, ALockFileItMakesIsTheDirectoryOwnersAndNobodyElses) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+  TempDir dir;
+  ASSERT_EQ(::chown(dir.Path().c_str(), 4321, 4322), 0);
+  const mode_t mask = ::umask(0);
+  { GameLock lock(dir.Path()); }
+  ::umask(mask);
+  struct stat status {};
+  ASSERT_EQ(::lstat((dir / kLockFile).c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_gid, 4322u);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+TEST(GameLock, ALockFileThatIsNotAFileIsRefusedWithWhatToDo) {
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link);
+    TempDir dir;
+    if (link) {
+      dir.Write("elsewhere", "");
+      std::filesystem::create_symlink(dir / "elsewhere", dir / kLockFile);
+    } else {
+      std::filesystem::create_directory(dir / kLockFile);
+    }
+    try {
+      GameLock lock(dir.Path());
+      FAIL() << "a lock file that is not a file was taken";
+    } catch (const FileError& error) {
+      EXPECT_NE(std::string(error.what()).find("delete it while no program of the game runs"),
+                std::string::npos)
+          << error.what();
+    }
+  }
+}
+
+TEST(FakeClock, ASleeperMovesItOrWaitsUntilAnotherThreadDoes) {
+  FakeClock clock;
+  const std::int64_t start = clock.MonotonicMillis();
+  clock.Sleep(1500);
+  EXPECT_EQ(clock.MonotonicMillis(), start + 1500);
+  EXPECT_EQ(clock.EpochSeconds() * 1000, start + 1000);  // whole seconds, rounded down
+
+  clock.SleepersWait(true);
+  std::atomic<bool> woke{false};
+  std::thread sleeper([&] {
+    clock.Sleep(200);
+    woke = true;
+  });
+  while (clock.Sleeps() < 2) std::this_thread::yield();
+  clock.AdvanceMillis(100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(woke);
+  clock.AdvanceMillis(100);
+  sleeper.join();
+  EXPECT_TRUE(woke);
 }
 
 }  // namespace

@@ -41,7 +41,10 @@ std::vector<std::string> DoorSysLines(const std::string& port) {
 
 class ProgramHarness {
  public:
-  ProgramHarness() { platform.clock.Set({1989, 12, 21, 16, 34, 5}); }
+  ProgramHarness() {
+    platform.clock.Set({1989, 12, 21, 16, 34, 5});
+    dir.Write("guns.dat", "");  // a game directory as installed
+  }
 
   int Run(const Arguments& arguments) {
     DoorProgramEnvironment environment{
@@ -92,7 +95,23 @@ TEST(DoorProgram, HelpAndVersionPrintOnStandardOutputAndTouchNothing) {
               std::string::npos);
     EXPECT_EQ(h.err.str(), "");
     EXPECT_EQ(h.made, 0);
-    EXPECT_TRUE(std::filesystem::is_empty(h.dir.Path())) << option;
+    // Nothing beside the game's own guns.dat.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.dir.Path()), {}), 1) << option;
+  }
+}
+
+// Started where no game is, the door says so in one line naming the directory, and leaves it as
+// it was: no player.dat, no mess.dat, no dustm.err.
+TEST(DoorProgram, ADirectoryWithoutAGameIsRefusedAndLeftAsItWas) {
+  for (const char* start : {"LOCAL", "door.inf"}) {
+    SCOPED_TRACE(start);
+    ProgramHarness h;
+    std::filesystem::remove(h.dir / "guns.dat");
+    EXPECT_EQ(h.Run({start}), 2);
+    EXPECT_EQ(h.err.str(), "dustmarrow: " + h.dir.Path().string() +
+                               " is not a game directory (no player.dat, mess.dat or guns.dat)\n");
+    EXPECT_EQ(h.made, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(h.dir.Path()));
   }
 }
 

@@ -2,14 +2,18 @@
 // not a directory. Each ends in the error trap with its number, and the player file keeps every
 // byte it had.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <functional>
 
 #include "common/news.h"
 #include "common/player.h"
+#include "common/record_file.h"
+#include "common/text_file.h"
 #include "door/title.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/visit_harness.h"
 
 namespace dustmarrow {
@@ -97,6 +101,65 @@ TEST(FileFailures, EndInTheErrorTrapWithTheirNumbers) {
       EXPECT_EQ(DecodePlayer(h.dir.Read(kPlayerFile)).Gold, 250);
     } else {
       EXPECT_EQ(h.dir.Read(kPlayerFile), before) << "a torn record";
+    }
+  }
+}
+
+// Whoever can write the game directory may plant a link or a named pipe under a game file's name:
+// the door never writes or reads through the link, never waits on the pipe, and ends in the
+// error trap as for a bad file name.
+TEST(FileFailures, APlantedLinkOrPipeIsRefusedNeverFollowedOrWaitedOn) {
+  enum class Plant { kLink, kPipe, kDirectory };
+  struct {
+    const char* file;
+    Plant plant;
+    const char* graphics;
+    std::function<void(Visit&)> steps;
+  } const kCases[] = {
+      {"news.txt", Plant::kLink, "MONO", [](Visit& v) { AppendNews(v.GameDirectory(), "$(x)"); }},
+      {"news.txt", Plant::kPipe, "MONO", [](Visit& v) { AppendNews(v.GameDirectory(), "$(x)"); }},
+      {"OPEN1.ANS", Plant::kPipe, "COLOR", [](Visit& v) { OpeningScreen(v); }},
+      {"OPEN1.ASC", Plant::kLink, "MONO", [](Visit& v) { OpeningScreen(v); }},
+      {"player.dat", Plant::kLink, "MONO", [](Visit& v) { v.EnterTown(); }},
+      {"mess.dat", Plant::kPipe, "MONO", [](Visit& v) { v.EnterTown(); }},
+      {"dustmarrow.lck", Plant::kLink, "MONO", [](Visit& v) { v.EnterTown(); }},
+      {"dustmarrow.lck", Plant::kDirectory, "MONO", [](Visit& v) { v.EnterTown(); }},
+      // As the instructions screen and the gun shop open them.
+      {"DUSTM.TXT", Plant::kPipe, "MONO",
+       [](Visit& v) { TextReader instructions(v.InstallFile("DUSTM.TXT")); }},
+      {"guns.dat", Plant::kLink, "MONO",
+       [](Visit& v) { RecordFile guns(v.InstallFile("guns.dat"), 48); }},
+      {"dustm.err", Plant::kLink, "MONO",
+       [](Visit& v) { AppendNews(v.GameDirectory() / "no-such-directory", "x"); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.plant)));
+    VisitHarness h;
+    DropFile drop;
+    drop.graphics = c.graphics;
+    ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop)));
+    h.LogOnWithUnsavedGold();
+    h.ClearCaller();
+    testing::TempDir outside;
+    outside.Write("profile", "the board user's own file\n");
+    std::filesystem::remove(h.dir / c.file);
+    switch (c.plant) {
+      case Plant::kLink:
+        std::filesystem::create_symlink(outside / "profile", h.dir / c.file);
+        break;
+      case Plant::kPipe:
+        ASSERT_EQ(::mkfifo((h.dir / c.file).c_str(), 0666), 0);
+        break;
+      case Plant::kDirectory:
+        std::filesystem::create_directory(h.dir / c.file);
+        break;
+    }
+    EXPECT_FALSE(h.Play(c.steps));
+    EXPECT_EQ(h.status, 1);
+    EXPECT_EQ(outside.Read("profile"), "the board user's own file\n");
+    EXPECT_EQ(h.Caller().find("the board user's"), std::string::npos);
+    if (std::string(c.file) != "dustm.err") {
+      EXPECT_EQ(FirstLine(h.dir.Read("dustm.err")).substr(0, 21), "Dustmarrow ERROR 64 a");
     }
   }
 }

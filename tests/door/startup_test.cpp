@@ -14,6 +14,7 @@ using testing::VisitHarness;
 
 TEST(StartUp, AnEmptyCommandLineShowsTheBannerAndEnds) {
   VisitHarness h;
+  h.dir.Write("guns.dat", "");  // a game directory as installed
   EXPECT_EQ(RunDoor(h.platform, "   ", h.dir.Path(), [](Visit&) { FAIL(); }), 0);
   EXPECT_EQ(h.platform.seeded, 0);
   EXPECT_TRUE(h.platform.opened.empty());
@@ -23,6 +24,14 @@ TEST(StartUp, AnEmptyCommandLineShowsTheBannerAndEnds) {
   const std::string& screen = h.platform.terminal.output;
   EXPECT_NE(screen.find("       Dustmarrow! "), std::string::npos);
   EXPECT_NE(screen.find("Invalid comand line parameters."), std::string::npos);
+}
+
+// Outside a game directory (a bare dustmarrow typed in /tmp) the banner lays out no game.
+TEST(StartUp, TheBannerWhereNoGameIsCreatesNothing) {
+  VisitHarness h;
+  EXPECT_EQ(RunDoor(h.platform, "", h.dir.Path(), [](Visit&) { FAIL(); }), 0);
+  EXPECT_NE(h.platform.terminal.output.find("Invalid comand line parameters."), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(h.dir.Path()));
 }
 
 TEST(StartUp, LocalInAnyCaseStartsALocalGame) {

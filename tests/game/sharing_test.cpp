@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,83 @@ TEST_F(SharingTest, ALockFileThatFailsEndsTheVisitInTheErrorTrap) {
   EXPECT_EQ(h.dir.Read(kPlayerFile), players);
   EXPECT_NE(h.dir.Read("dustm.err").find("Dustmarrow ERROR"), std::string::npos);
   EXPECT_NE(h.CallerText().find("Please notify SYSOP"), std::string::npos) << h.CallerText();
+}
+
+// Another node stopped inside its write section (a debugger, a sysop's Ctrl-Z) holds the write
+// byte while this cowboy's gold is to be saved. The wait ends as every wait of the door does, and
+// nothing is saved that the visit could not write under the lock.
+TEST(SharingWriteLock, AWaitForItEndsWithTheCallerAndIsBounded) {
+  struct Case {
+    const char* name;
+    std::function<void(GameHarness&)> meanwhile;  // two seconds into the wait
+    int status;
+    bool saved;
+    std::int64_t most_ms;  // of the wait, on the fake clock
+    const char* log;       // in dustm.err
+  } const kCases[] = {
+      {"the other node goes on", {}, 0, true, 3000, nullptr},
+      {"the caller hangs up",
+       [](GameHarness& h) {
+         h.platform.line.carrier = false;
+         h.platform.hang_up = true;
+       },
+       0, false, 3000, nullptr},
+      {"the board stops the door", [](GameHarness& h) { h.platform.terminate = true; }, 0, false,
+       3000, nullptr},
+      {"the lock stays held", nullptr, 1, false, 32000, "Dustmarrow ERROR 68 "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GameHarness h;
+    h.AddPlayers({Cowboy("John", "Smith", "Wild", "Bill")});
+    ASSERT_TRUE(StartRemote(h, 1));
+    const std::string players = h.dir.Read(kPlayerFile);
+    GameLock other(h.dir.Path());
+    ASSERT_TRUE(other.TryLockWrites());
+    h.platform.After(2, [&] {
+      if (c.meanwhile) {
+        c.meanwhile(h);
+      } else if (c.log == nullptr) {
+        other.UnlockWrites();
+      }
+    });
+    const std::int64_t start = h.platform.waited_ms;
+    h.Play([](Visit& v) {
+      v.CurrentPlayer.Gold = 4321;
+      v.SavePlayer();
+      v.SilentExit();
+    });
+    EXPECT_EQ(h.status, c.status);
+    EXPECT_LT(h.platform.waited_ms - start, c.most_ms);
+    EXPECT_EQ(h.dir.Read(kPlayerFile) != players, c.saved);
+    if (c.log != nullptr) {
+      EXPECT_GE(h.platform.waited_ms - start, GameLock::kWriteWaitMs);
+      EXPECT_NE(h.dir.Read("dustm.err").find(c.log), std::string::npos);
+      EXPECT_NE(h.dir.Read("dustm.err").find("held the game's write lock"), std::string::npos);
+      EXPECT_NE(h.CallerText().find("Device unavailable"), std::string::npos) << h.CallerText();
+    }
+  }
+}
+
+// A file system without open-file-description locks (some network file systems) answers the lock
+// calls with EINVAL or ENOLCK: the visit ends in the error trap with a number of its own, never
+// the "bad file name" the same EINVAL means for a name.
+TEST(SharingWriteLock, LockCallsTheFileSystemCannotDoEndWithTheirOwnNumber) {
+  for (const int error : {EINVAL, ENOLCK}) {
+    SCOPED_TRACE(error);
+    GameHarness h;
+    h.AddPlayers({Cowboy("John", "Smith", "Wild", "Bill")});
+    ASSERT_TRUE(StartRemote(h, 1));
+    const std::string players = h.dir.Read(kPlayerFile);
+    h.visit->CurrentPlayer.Gold = 1;
+    testing::FileFaults faults;
+    faults.On(FileCall::kLock, kLockFile, {testing::FileFaults::Fail(error)}, true);
+    EXPECT_FALSE(h.Play([](Visit& v) { v.ExitToBBS(); }));
+    EXPECT_EQ(h.status, 1);
+    EXPECT_EQ(h.dir.Read(kPlayerFile), players);
+    EXPECT_NE(h.dir.Read("dustm.err").find("Dustmarrow ERROR 73 "), std::string::npos)
+        << h.dir.Read("dustm.err");
+  }
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ TEST(Examples, EachBoardsScriptStartsTheDoorWithTheArgumentsTheGuideGives) {
   for (const auto& start : kStarts) {
     SCOPED_TRACE(start.script);
     const testing::TempDir game;
+    game.Write("guns.dat", "");  // a game directory as installed
     std::string script = ReadFileBytes(SourceDirectory() / "examples" / start.script);
     const std::pair<std::string, std::string> kInstalled[] = {
         {"/var/games/dustmarrow", game.Path().string()},

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -79,13 +81,27 @@ int Finish(pid_t pid) {
 struct Result {
   int status;
   std::string out, err;
+  std::string dated;  // the run's first line, with its date and time, taken off `out`
 };
+
+// Takes the dated first line of a run off its output: what follows is the night's own screen.
+Result Dated(int status, std::string out, std::string err) {
+  static const std::regex kFirst(
+      "^Dustmarrow nightly run on [0-9]{2}-[0-9]{2}-[0-9]{4} at [0-9]{2}:[0-9]{2}:[0-9]{2}\r?\n");
+  std::smatch first;
+  std::string dated;
+  if (std::regex_search(out, first, kFirst)) {
+    dated = first.str();
+    out.erase(0, dated.size());
+  }
+  return {status, out, err, dated};
+}
 
 Result RunProgram(const TempDir& directory, const std::vector<std::string>& arguments = {},
                   rlim_t file_size_limit = RLIM_INFINITY) {
   TempDir logs;
   const int status = Finish(Start(directory, logs, arguments, file_size_limit));
-  return {status, logs.Read("out"), logs.Read("err")};
+  return Dated(status, logs.Read("out"), logs.Read("err"));
 }
 
 // Runs dustmaint in `directory` at a terminal, as a sysop starts it by hand: its output (and its
@@ -116,7 +132,7 @@ Result RunAtTerminal(const TempDir& directory) {
   }
   const int status = Finish(pid);
   ::close(terminal);
-  return {status, out, ""};
+  return Dated(status, out, "");
 }
 
 CivilTime LocalToday() {
@@ -191,7 +207,9 @@ TEST_F(Dustmaint, DoesTheNightsWorkOnItsDirectory) {
 // terminal's own colours at the end.
 TEST_F(Dustmaint, InAnEmptyDirectory) {
   TempDir dir;
+  dir.Write(kPlayerFile, "");  // a game with no cowboy yet
   const Result result = RunAtTerminal(dir);
+  EXPECT_NE(result.dated, "");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
             "\x1b[2J\x1b[H\r\n"
@@ -340,6 +358,7 @@ TEST_F(Dustmaint, GivenTimeItWaitsForTheVisitsToEnd) {
   for (const char* seconds : {"30", "1e12"}) {
     SCOPED_TRACE(seconds);
     TempDir dir;
+    dir.Write(kPlayerFile, "");
     dir.Write(kNewsFile, "a line\r\n");
     auto visit = std::make_unique<GameLock>(dir.Path());
     ASSERT_TRUE(visit->TryOpenShared());
@@ -352,10 +371,15 @@ TEST_F(Dustmaint, GivenTimeItWaitsForTheVisitsToEnd) {
     EXPECT_FALSE(dir.Exists(kNewsFile));
   }
   TempDir dir;
-  // And a wait that runs out ends as a run that did not wait.
+  dir.Write(kPlayerFile, "");
+  // And a wait that runs out ends as a run that did not wait, saying that it did wait.
   GameLock other(dir.Path());
   ASSERT_TRUE(other.TryOpenShared());
-  EXPECT_EQ(RunProgram(dir, {"--wait=0.3"}).status, 75);
+  const Result waited = RunProgram(dir, {"--wait=0.3"});
+  EXPECT_EQ(waited.status, 75);
+  EXPECT_EQ(waited.err,
+            "dustmaint: callers were still in the door after --wait 0.3; nothing was changed (try "
+            "again later)\n");
 }
 
 TEST_F(Dustmaint, ItsCommandLine) {
@@ -384,6 +408,49 @@ TEST_F(Dustmaint, ItsCommandLine) {
   }
   TempDir dir;
   EXPECT_NE(RunProgram(dir, {"--help"}).out.find("--wait SECONDS"), std::string::npos);
+}
+
+// A named pipe planted as the newspaper (or any data file) would hold the run in open(2) for
+// ever: it is refused, and nothing is changed.
+TEST_F(Dustmaint, APipeOrALinkAsADataFileIsRefusedNotWaitedOn) {
+  for (const char* name : {"news.txt", "mess.dat"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string players = Records({Cowboy("Tex", "Ritter", DaysBefore(LocalToday(), 1))});
+    dir.Write(kPlayerFile, players);
+    ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+    const Result result = RunProgram(dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("is a named pipe"), std::string::npos) << result.err;
+    EXPECT_EQ(dir.Read(kPlayerFile), players);
+  }
+}
+
+// Every run, a failed one too, starts its output with the date and time, so that one night in
+// dustmaint.log can be told from another; a directory that holds no game is refused, untouched.
+TEST_F(Dustmaint, DatesItsRunAndRefusesADirectoryWithoutAGame) {
+  TempDir dir;
+  dir.Write("notes.txt", "not a game");
+  const Result refused = RunProgram(dir);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.dated, "");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "dustmaint: " + std::filesystem::canonical(dir.Path()).string() +
+                             " is not a game directory (no player.dat, mess.dat or guns.dat); "
+                             "nothing was changed\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"notes.txt"});
+
+  // The date is the run's own: the clock's local time as it starts.
+  dir.Write("GUNS.DAT", "");
+  const CivilTime before = LocalToday();
+  const Result run = RunProgram(dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.dated.substr(0, 40), "Dustmarrow nightly run on " + DateText(before) + " at ")
+      << run.dated;
 }
 
 }  // namespace
