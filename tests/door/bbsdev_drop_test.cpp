@@ -409,7 +409,10 @@ TEST(BbsdevDrop, TheFileIsKnownByItsNameOrTheEnvironment) {
 // The door program on the fake machine with BBSDEV_DRP as main reads it.
 class BbsdevProgram : public ::testing::Test {
  protected:
-  BbsdevProgram() { platform.clock.Set({2026, 8, 29, 19, 15, 30}); }
+  BbsdevProgram() {
+    platform.clock.Set({2026, 8, 29, 19, 15, 30});
+    dir.Write("guns.dat", "");  // a game directory as installed
+  }
 
   int Run(const std::vector<std::string>& arguments, const std::optional<std::string>& bytes) {
     if (bytes) dir.Write("BBSDEV.DRP", *bytes);
@@ -448,7 +451,7 @@ TEST_F(BbsdevProgram, ARefusalIsOneLineAndTouchesNothing) {
                             refusal.substr(12, refusal.size() - 13) + "\r\n");
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "BBSDEV.DRP" || name == "dustm.err") << name;
+    EXPECT_TRUE(name == "BBSDEV.DRP" || name == "dustm.err" || name == "guns.dat") << name;
   }
 }
 

@@ -62,6 +62,7 @@ TEST(LeagueBulletin, MarksASilentTownAndKeepsMarkupAndControlsOutOfEveryFile) {
 
 TEST(LeagueBulletin, IsNotWrittenOutsideALeague) {
   TempDir dir;
+  dir.Write("guns.dat", "");  // a game directory as installed
   FakeClock clock;
   std::ostringstream out, err;
   std::istringstream in;
