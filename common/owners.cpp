@@ -63,20 +63,22 @@ std::optional<std::string> Unescaped(std::string_view field) {
   return out;
 }
 
+// A line's entry. A line whose names read but whose key does not (empty, too long, a bad escape,
+// a field missing or one too many) still says that the cowboy of those names has an owner: he is
+// kept as owned by nobody the door can name, so that no caller takes him over because a disk or a
+// hand damaged his line. A line whose names do not read says nothing of anybody.
 std::optional<CowboyOwner> EntryOf(std::string_view line) {
   if (line.empty() || line.front() == '#') return std::nullopt;
   const std::size_t first_tab = line.find('\t');
   if (first_tab == std::string_view::npos) return std::nullopt;
   const std::size_t second_tab = line.find('\t', first_tab + 1);
-  if (second_tab == std::string_view::npos) return std::nullopt;
-  if (line.find('\t', second_tab + 1) != std::string_view::npos) return std::nullopt;
+  const std::size_t last_end = second_tab == std::string_view::npos ? line.size() : second_tab;
   std::optional<std::string> first = Unescaped(line.substr(0, first_tab));
-  std::optional<std::string> last =
-      Unescaped(line.substr(first_tab + 1, second_tab - first_tab - 1));
-  std::optional<std::string> key = Unescaped(line.substr(second_tab + 1));
-  if (!first || !last || !key || key->empty() || key->size() > kLongestOwnerKey) {
-    return std::nullopt;
-  }
+  std::optional<std::string> last = Unescaped(line.substr(first_tab + 1, last_end - first_tab - 1));
+  if (!first || !last) return std::nullopt;
+  std::optional<std::string> key;
+  if (second_tab != std::string_view::npos) key = Unescaped(line.substr(second_tab + 1));
+  if (!key || key->size() > kLongestOwnerKey) key = std::string();
   // Names are kept trimmed, as the door writes them and compares them.
   return CowboyOwner{std::string(Trim(*first)), std::string(Trim(*last)), std::move(*key)};
 }

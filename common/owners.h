@@ -18,8 +18,10 @@
 // while a cowboy of that name is in the player file; one left behind by a cowboy who has gone
 // (suicide, removal, the nightly run) is passed over and written over by the next enrolment of
 // that name, and dropped whenever the file is written. The file is written whole and renamed into
-// place, and read as hostile input: at most kOwnersLimit bytes, and a line that is not an entry
-// is ignored.
+// place, and read as hostile input: at most kOwnersLimit bytes, and a line whose names do not
+// read is ignored. A line whose names read but whose key does not (an empty key field among them)
+// keeps that cowboy from every caller with a key until the sysop writes the right key into it, or
+// deletes the line for the next keyed caller of the name to take him.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +42,7 @@ inline constexpr std::size_t kLongestOwnerKey = 128;
 struct CowboyOwner {
   std::string first;  // UserFirst, trimmed
   std::string last;   // UserLast, trimmed
-  std::string key;
+  std::string key;    // empty: his line was damaged, and whose he is cannot be told
 };
 
 class CowboyOwners {
@@ -49,7 +51,8 @@ class CowboyOwners {
   static CowboyOwners Parse(std::string_view bytes);
   std::string Encode() const;
 
-  // The key of the cowboy with these board names (compared trimmed, case counting), or nullptr.
+  // The key of the cowboy with these board names (compared trimmed, case counting), or nullptr;
+  // an empty key, which no caller's matches, when his line was damaged.
   const std::string* KeyOf(std::string_view first, std::string_view last) const;
   void Set(std::string_view first, std::string_view last, std::string_view key);
   // False when there was no entry for the name.

@@ -1,8 +1,8 @@
 // The owners file as any bytes: another local user or a damaged disk may have written anything.
 //
-// Beyond not crashing: every entry read has a key of 1 to kLongestOwnerKey bytes and no two share
-// a name; what is read, written again, reads back as the same entries; and the written file holds
-// no byte below 32 but its tabs and line ends.
+// Beyond not crashing: every entry read has a key of at most kLongestOwnerKey bytes (empty for a
+// damaged one) and no two share a name; what is read, written again, reads back as the same
+// entries; and the written file holds no byte below 32 but its tabs and line ends.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CowboyOwners owners =
       CowboyOwners::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
   for (const CowboyOwner& entry : owners.Entries()) {
-    Require(!entry.key.empty() && entry.key.size() <= kLongestOwnerKey, "a key is 1 to 128 bytes");
+    Require(entry.key.size() <= kLongestOwnerKey, "a key is at most 128 bytes");
     Require(owners.KeyOf(entry.first, entry.last) == &entry.key, "one entry a name");
   }
   const std::string written = owners.Encode();

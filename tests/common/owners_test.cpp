@@ -61,24 +61,48 @@ TEST(CowboyOwners, LinesThatAreNoEntryAreIgnored) {
     const char* what;
     std::string line;
   } const kCases[] = {
-      {"too few fields", "John\tSmith\n"},
-      {"too many fields", "John\tSmith\t1\t2\n"},
-      {"an empty key", "John\tSmith\t\n"},
+      {"no tab", "John Smith 1\n"},
       {"a raw control byte", "John\tSm\x1bith\t1\n"},
-      {"a cut escape", "John\tSmith\t1%4\n"},
-      {"a bad escape", "John\tSmith\t%zz\n"},
-      {"a lower-case escape", "John\tSmith\t%0a\n"},
-      {"a key too long", "John\tSmith\t" + std::string(kLongestOwnerKey + 1, 'k') + "\n"},
-      {"a line without its end", "John\tSmith\t1"},
+      {"a bad escape in a name", "Jo%zzhn\tSmith\t1\n"},
   };
   for (const auto& c : kCases) {
     const CowboyOwners owners = CowboyOwners::Parse("Bart\tFitz\t9\n" + c.line + "Jim\tX\t2\n");
     EXPECT_EQ(owners.KeyOf("John", "Smith"), nullptr) << c.what;
     EXPECT_NE(owners.KeyOf("Bart", "Fitz"), nullptr) << c.what;
-    // The line after a cut one is read with it as one line: only a complete line counts.
-    if (c.line.back() == '\n') {
-      EXPECT_NE(owners.KeyOf("Jim", "X"), nullptr) << c.what;
-    }
+    EXPECT_NE(owners.KeyOf("Jim", "X"), nullptr) << c.what;
+  }
+  // A last line without its end was cut short: not an entry. Run into the next line, it is read
+  // with it as one line, whose key is then damaged (below): the cowboy stays owned.
+  EXPECT_EQ(CowboyOwners::Parse("Bart\tFitz\t9\nJohn\tSmith\t1").KeyOf("John", "Smith"), nullptr);
+  const CowboyOwners run_on = CowboyOwners::Parse("John\tSmith\t1Jim\tX\t2\n");
+  ASSERT_NE(run_on.KeyOf("John", "Smith"), nullptr);
+  EXPECT_EQ(*run_on.KeyOf("John", "Smith"), "");
+  EXPECT_EQ(run_on.KeyOf("Jim", "X"), nullptr);
+}
+
+// A damaged key still says the cowboy is somebody's: he is kept with an empty key, which matches
+// no caller's, and written back so, whoever writes the file next.
+TEST(CowboyOwners, ALineWhoseKeyIsDamagedKeepsItsCowboyOwned) {
+  struct {
+    const char* what;
+    std::string line;
+  } const kCases[] = {
+      {"too few fields", "John\tSmith\n"},
+      {"too many fields", "John\tSmith\t1\t2\n"},
+      {"an empty key", "John\tSmith\t\n"},
+      {"a cut escape", "John\tSmith\t1%4\n"},
+      {"a bad escape", "John\tSmith\t%zz\n"},
+      {"a lower-case escape", "John\tSmith\t%0a\n"},
+      {"a key too long", "John\tSmith\t" + std::string(kLongestOwnerKey + 1, 'k') + "\n"},
+  };
+  for (const auto& c : kCases) {
+    const CowboyOwners owners = CowboyOwners::Parse("Bart\tFitz\t9\n" + c.line + "Jim\tX\t2\n");
+    ASSERT_NE(owners.KeyOf("John", "Smith"), nullptr) << c.what;
+    EXPECT_EQ(*owners.KeyOf("John", "Smith"), "") << c.what;
+    EXPECT_NE(owners.KeyOf("Jim", "X"), nullptr) << c.what;
+    const CowboyOwners back = CowboyOwners::Parse(owners.Encode());
+    ASSERT_NE(back.KeyOf("John", "Smith"), nullptr) << c.what;
+    EXPECT_EQ(*back.KeyOf("John", "Smith"), "") << c.what;
   }
 }
 

@@ -443,6 +443,30 @@ TEST_F(KeyedLogOnTest, TheKeyOfACowboyWhoHasLeftBarsNobody) {
   }
 }
 
+// A damaged line of the owners file must not free its cowboy for the first keyed caller of his
+// name: no keyed caller takes him until the sysop mends the line, and the line stays when another
+// enrolment writes the file. A caller without a key finds him by name, as always.
+TEST_F(KeyedLogOnTest, ACowboyWhoseOwnerLineIsDamagedIsNobodysToTake) {
+  h.AddPlayers({Cowboy("John", "Smith")});
+  h.dir.Write(kOwnersFile, OwnersOf("John\tSmith\t%5\n"));
+  const std::string before = PlayerBytes();
+  for (const char* key : {"5", "6"}) {
+    ASSERT_TRUE(StartKeyed("John Smith", key));
+    EXPECT_FALSE(LogOnTyping("\r")) << key;
+    EXPECT_EQ(h.Caller().substr(0, kNameTaken.size()), kNameTaken) << key;
+    EXPECT_EQ(PlayerBytes(), before) << key;
+  }
+  ASSERT_TRUE(StartKeyed("Mary Ann", "9"));
+  ASSERT_TRUE(LogOnTyping("n\r"));
+  EXPECT_EQ(Owners(), OwnersOf("John\tSmith\t\nMary\tAnn\t9\n"));
+  ASSERT_TRUE(StartKeyed("John Smith", "6"));
+  EXPECT_FALSE(LogOnTyping("\r"));
+
+  ASSERT_TRUE(StartKeyed("John Smith", ""));
+  ASSERT_TRUE(LogOnTyping(""));
+  EXPECT_EQ(h.visit->CurrentRecord, 1);
+}
+
 // Entries of cowboys no longer in the file go whenever it is written; a caller without a key
 // never creates the file, and enrolling him drops an entry of his name left from before.
 TEST_F(KeyedLogOnTest, TheFileKeepsOnlyTheCowboysInTownAndNeedsNoKeylessCaller) {
