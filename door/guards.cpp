@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
+#include "door/colours.h"
 #include "door/door_program.h"
 #include "door/visit.h"
 
@@ -43,7 +44,7 @@ void Visit::CarrierLost() {
 void Visit::TimeCheck() {
   if (SecondsOfDay() <= VisitEnd) return;
   OutText.clear();
-  SendText(12);
+  SendText(kBrightRed);
   ShowNotice("TIME LIMIT EXCEEDED!");
   SilentExit();
 }
@@ -72,17 +73,17 @@ void Visit::ExitToBBS() {
   SendLine();
   SavePlayer();
   Line(" ");
-  Send(" Closing ", 12);
-  Send(ProductName + " ", 9);
+  Send(" Closing ", kBrightRed);
+  Send(ProductName + " ", kBrightBlue);
   // The creaking door: the empty pieces send only the colour sequence, which spaces the letters
   // out on a slow line.
   for (const char* piece : {" C", "", "", " r", "", "", " e", "", " e", "", "", " k", "", "!!"}) {
-    Send(piece, 15);
+    Send(piece, kBrightWhite);
   }
   SendLine();
-  Send("         Returning to ", 10);
-  Send(BbsName + " ", 14);
-  Send(". " + ExitWait + " ", 12);
+  Send("         Returning to ", kBrightGreen);
+  Send(BbsName + " ", kYellow);
+  Send(". " + ExitWait + " ", kBrightRed);
   SendLine();
   CloseAndEnd(0);
 }
@@ -167,9 +168,9 @@ void Visit::ErrorTrap(int code, int line, const std::string& failure) {
     // Nothing more can be done for the record here.
   }
   say([&] {
-    Send("\xAE Closing the ", 12);
-    Send(ProductName + " ", 15);
-    Send("Door and Returning to BBS -- Please Wait \xAF", 12);
+    Send("\xAE Closing the ", kBrightRed);
+    Send(ProductName + " ", kBrightWhite);
+    Send("Door and Returning to BBS -- Please Wait \xAF", kBrightRed);
     SendLine();
   });
   CloseAndEnd(1);

@@ -1,6 +1,7 @@
 #include "door/title.h"
 
 #include "common/text_file.h"
+#include "door/colours.h"
 
 namespace dustmarrow {
 
@@ -8,16 +9,16 @@ void TitleScreen(Visit& v) {
   v.ClearScreen();
   // The warning takes the first of the two empty lines, so the title stays where it always is.
   if (v.SmallScreen) {
-    v.Send("Small screen, partner: town wants 80x24", 12);
+    v.Send("Small screen, partner: town wants 80x24", kBrightRed);
     v.SendLine();
     v.BlankLines(1);
   } else {
     v.BlankLines(2);
   }
-  v.Send("                               " + v.ProductName + " ", 14);
+  v.Send("                               " + v.ProductName + " ", kYellow);
   v.SendLine();
   v.BlankLines(17);
-  v.Send("                            [ Enter To Start ] ", 12);
+  v.Send("                            [ Enter To Start ] ", kBrightRed);
   v.ReadLine();
   v.SendLine();
   v.ClearScreen();

@@ -3,19 +3,20 @@
 #include <string_view>
 
 #include "common/numbers.h"
+#include "door/colours.h"
 
 namespace dustmarrow {
 namespace {
 
 void Deposit(Visit& v) {
   v.SendLine();
-  v.Send(" Deposit how much gold: ", 10);
+  v.Send(" Deposit how much gold: ", kBrightGreen);
   v.ReadLine();
   const Real amount = TypedNumber(v.InputText);
   if (amount == 0) return;
   WorkingPlayer& cowboy = v.CurrentPlayer;
   if (amount > cowboy.Gold || amount < 0) {
-    v.Send(" You don't have that much gold to deposit!!! ", 12);
+    v.Send(" You don't have that much gold to deposit!!! ", kBrightRed);
     v.SendLine();
     v.SendLine();
     v.PressEnter();
@@ -27,14 +28,14 @@ void Deposit(Visit& v) {
 
 void Withdraw(Visit& v) {
   v.SendLine();
-  v.Send(" Withdraw how much gold: ", 11);
+  v.Send(" Withdraw how much gold: ", kBrightCyan);
   v.ReadLine();
   const Real amount = TypedNumber(v.InputText);
   if (amount == 0) return;
   WorkingPlayer& cowboy = v.CurrentPlayer;
   if (amount > cowboy.Bank || amount < 0) {
     v.SendLine();
-    v.Send(" You don't have that much gold on account!! ", 12);
+    v.Send(" You don't have that much gold on account!! ", kBrightRed);
     v.SendLine();
     v.SendLine();
     v.PressEnter();
@@ -50,22 +51,22 @@ void BankScreen(Visit& v) {
   for (;;) {
     v.ClearScreen();
     v.BlankLines(2);
-    v.Send("                  Dustmarrow Bank", 15);
+    v.Send("                  Dustmarrow Bank", kBrightWhite);
     v.BlankLines(2);
-    v.Send("                  1. Deposit Gold", 12);
+    v.Send("                  1. Deposit Gold", kBrightRed);
     v.SendLine();
-    v.Send("                  2. Withdraw Gold", 12);
+    v.Send("                  2. Withdraw Gold", kBrightRed);
     v.BlankLines(2);
-    v.Send("            You Have", 11);
-    v.Send(AmountText(v.CurrentPlayer.Bank), 12);
-    v.Send(" Gold in the bank", 11);
+    v.Send("            You Have", kBrightCyan);
+    v.Send(AmountText(v.CurrentPlayer.Bank), kBrightRed);
+    v.Send(" Gold in the bank", kBrightCyan);
     v.SendLine();
-    v.Send("            You Have", 11);
-    v.Send(AmountText(v.CurrentPlayer.Gold), 12);
-    v.Send(" Gold on You", 11);
+    v.Send("            You Have", kBrightCyan);
+    v.Send(AmountText(v.CurrentPlayer.Gold), kBrightRed);
+    v.Send(" Gold on You", kBrightCyan);
     v.BlankLines(2);
-    v.Send("               -=> ", 9);
-    v.Answer(14);
+    v.Send("               -=> ", kBrightBlue);
+    v.Answer(kYellow);
     const std::string choice = v.Choice();
     if (choice == "1") {
       Deposit(v);

@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "common/player.h"
 #include "common/random.h"
+#include "door/colours.h"
 #include "door/settlement.h"
 
 namespace dustmarrow {
@@ -17,10 +18,10 @@ constexpr int kHighestPrice = 10000;
 bool PlaceOrder(Visit& v, double offer) {
   for (;;) {
     v.BlankLines(2);
-    v.Send(" We Accept! ", 12);
+    v.Send(" We Accept! ", kBrightRed);
     v.BlankLines(2);
-    v.Send(" Please Enter Player Number For Indians to Attack? ", 15);
-    v.Answer(12);
+    v.Send(" Please Enter Player Number For Indians to Attack? ", kBrightWhite);
+    v.Answer(kBrightRed);
     // Checked as the rounded number itself, so that one beyond 16 bits (-70000) is out of range
     // instead of wrapping onto a record.
     const double target = TypedWhole(v.InputText);
@@ -28,7 +29,7 @@ bool PlaceOrder(Visit& v, double offer) {
     const auto number = static_cast<std::int64_t>(target);
     if (number == v.CurrentRecord) {
       v.SendLine();
-      v.Send(" Not Yourself!!! ", 12);
+      v.Send(" Not Yourself!!! ", kBrightRed);
       v.BlankLines(2);
       continue;
     }
@@ -59,13 +60,13 @@ bool PlaceOrder(Visit& v, double offer) {
     }
     if (order == Order::kNoCowboy) {
       v.BlankLines(2);
-      v.Send(" That Player Doesn't Exist!! ", 12);
+      v.Send(" That Player Doesn't Exist!! ", kBrightRed);
       v.BlankLines(2);
       continue;
     }
     if (order == Order::kInTown) {
       v.BlankLines(2);
-      v.Send(" That Cowboy is in town right now!! ", 12);
+      v.Send(" That Cowboy is in town right now!! ", kBrightRed);
       v.BlankLines(2);
       continue;
     }
@@ -79,10 +80,10 @@ void BribeIndians(Visit& v) {
   WorkingPlayer& cowboy = v.CurrentPlayer;
   v.ClearScreen();
   v.SendLine();
-  v.Send("      Bribe The Indians ", 9);
+  v.Send("      Bribe The Indians ", kBrightBlue);
   v.BlankLines(2);
-  v.Send("  How much gold do you offer? ", 15);
-  v.Answer(12);
+  v.Send("  How much gold do you offer? ", kBrightWhite);
+  v.Answer(kBrightRed);
   const int price = RandomWhole(v.Random(), kHighestPrice + 1);
   // The offer is a 16-bit whole number; the checks look at the number as typed, so that one
   // beyond that range meets the refusal its size deserves instead of wrapping.
@@ -91,14 +92,14 @@ void BribeIndians(Visit& v) {
 
   if (offer > static_cast<double>(cowboy.Gold)) {
     v.SendLine();
-    v.Send("           You Don't Have That Much ", 12);
+    v.Send("           You Don't Have That Much ", kBrightRed);
     v.BlankLines(2);
     v.PressEnter();
     return;
   }
   if (price > offer) {
     v.SendLine();
-    v.Send(" We Need more than that! ", 12);
+    v.Send(" We Need more than that! ", kBrightRed);
     v.BlankLines(2);
     v.PressEnter();
     return;

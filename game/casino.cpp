@@ -5,6 +5,7 @@
 
 #include "common/numbers.h"
 #include "common/random.h"
+#include "door/colours.h"
 
 namespace dustmarrow {
 namespace {
@@ -24,16 +25,16 @@ void Casino(Visit& v) {
   WorkingPlayer& cowboy = v.CurrentPlayer;
   v.ClearScreen();
   v.SendLine();
-  v.Send("               You get Paid 15 Times the amount you bet! ", 12);
+  v.Send("               You get Paid 15 Times the amount you bet! ", kBrightRed);
   v.BlankLines(3);
-  v.Send("                       Guess The Number!! ", 15);
+  v.Send("                       Guess The Number!! ", kBrightWhite);
   v.BlankLines(2);
-  v.Send("                             1-50 ", 12);
+  v.Send("                             1-50 ", kBrightRed);
   v.BlankLines(2);
-  v.Send("                       You have " + PlainNumberText(cowboy.Gold) + " Gold ", 14);
+  v.Send("                       You have " + PlainNumberText(cowboy.Gold) + " Gold ", kYellow);
   v.BlankLines(2);
-  v.Send("                 How Much Gold Do you Wish to Spare? ", 9);
-  v.Answer(12);
+  v.Send("                 How Much Gold Do you Wish to Spare? ", kBrightBlue);
+  v.Answer(kBrightRed);
   if (v.InputText.empty()) return;
 
   // The bet is a 16-bit whole number. The checks below look at the number as typed, so that one
@@ -42,7 +43,7 @@ void Casino(Visit& v) {
   if (typed_bet <= 0) return;
   if (typed_bet > static_cast<double>(cowboy.Gold)) {
     v.SendLine();
-    v.Send("            Ahh... but you don't have that much gold.. ", 12);
+    v.Send("            Ahh... but you don't have that much gold.. ", kBrightRed);
     v.BlankLines(2);
     v.PressEnter();
     return;
@@ -52,20 +53,20 @@ void Casino(Visit& v) {
   if (!bet) return;
 
   v.SendLine();
-  v.Send("                        Please enter a number? ", 15);
-  v.Answer(12);
+  v.Send("                        Please enter a number? ", kBrightWhite);
+  v.Answer(kBrightRed);
   // Any number is taken; one outside 1 to 50, or beyond 16 bits, simply cannot win.
   const double guess = TypedWhole(v.InputText);
   const int house = HouseNumber(v.Random());
 
   if (guess != house) {
-    v.Send("                       It Looks Like You Lost!!", 12);
+    v.Send("                       It Looks Like You Lost!!", kBrightRed);
     v.SendLine();
-    v.Send("                     Good Luck Next Time Cowboy! ", 12);
+    v.Send("                     Good Luck Next Time Cowboy! ", kBrightRed);
     v.SendLine();
-    v.Send("                       The Number was", 12);
-    v.Send(AmountText(house), 9);
-    v.Send("!!!", 12);
+    v.Send("                       The Number was", kBrightRed);
+    v.Send(AmountText(house), kBrightBlue);
+    v.Send("!!!", kBrightRed);
     v.BlankLines(2);
     cowboy.Gold -= static_cast<Real>(*bet);
     v.PressEnter();
@@ -75,10 +76,10 @@ void Casino(Visit& v) {
   // Worked out beyond the bet's 16 bits: 32767 wins 491505.
   const std::int32_t winnings = kPayout * static_cast<std::int32_t>(*bet);
   v.SendLine();
-  v.Send("                   You Won.. Lets See now i owe you", 12);
+  v.Send("                   You Won.. Lets See now i owe you", kBrightRed);
   v.SendLine();
-  v.Send("                        " + AmountText(winnings), 12);
-  v.Send(" Gold!! ", 12);
+  v.Send("                        " + AmountText(winnings), kBrightRed);
+  v.Send(" Gold!! ", kBrightRed);
   v.BlankLines(2);
   cowboy.Gold += static_cast<Real>(winnings);
   v.PressEnter();

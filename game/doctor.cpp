@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "common/player.h"
 #include "common/text.h"
+#include "door/colours.h"
 #include "door/settlement.h"
 
 namespace dustmarrow {
@@ -18,15 +19,15 @@ void Heal(Visit& v) {
   WorkingPlayer& cowboy = v.CurrentPlayer;
   v.ClearScreen();
   v.SendLine();
-  v.Send("               Heal at the Doctors Den ", 12);
+  v.Send("               Heal at the Doctors Den ", kBrightRed);
   v.BlankLines(2);
-  v.Send(" Healing Costs 5 Gold Each!", 9);
+  v.Send(" Healing Costs 5 Gold Each!", kBrightBlue);
   v.BlankLines(2);
-  v.Send(" You have" + AmountText(cowboy.Gold) + " Gold", 14);
+  v.Send(" You have" + AmountText(cowboy.Gold) + " Gold", kYellow);
   v.SendLine();
   if (cowboy.Gold <= 0) {
     v.SendLine();
-    v.Send(" You Don't Have Any Credits!! ", 9);
+    v.Send(" You Don't Have Any Credits!! ", kBrightBlue);
     v.BlankLines(2);
     v.PressEnter();
     return;
@@ -34,7 +35,7 @@ void Heal(Visit& v) {
   if (cowboy.Gold < kGoldPerPoint) {
     v.SendLine();
     // Deliberately "atleast": the game's own spelling.
-    v.Send(" You Need 5 Credits to Heal atleast 1! ", 14);
+    v.Send(" You Need 5 Credits to Heal atleast 1! ", kYellow);
     v.BlankLines(2);
     v.PressEnter();
     return;
@@ -42,15 +43,15 @@ void Heal(Visit& v) {
 
   const Real most = std::floor(cowboy.Gold / kGoldPerPoint);
   // "upto", like "atleast", is the game's own spelling.
-  v.Send("                 How many would you like? ", 12);
+  v.Send("                 How many would you like? ", kBrightRed);
   v.SendLine();
-  v.Send("           You May Heal upto ", 15);
-  v.Send("[", 10);
-  v.Send(PlainNumberText(most), 13);
-  v.Send("] ", 10);
+  v.Send("           You May Heal upto ", kBrightWhite);
+  v.Send("[", kBrightGreen);
+  v.Send(PlainNumberText(most), kBrightMagenta);
+  v.Send("] ", kBrightGreen);
   v.SendLine();
-  v.Send("                  -=> ", 9);
-  v.Answer(11);
+  v.Send("                  -=> ", kBrightBlue);
+  v.Answer(kBrightCyan);
   v.SendLine();
 
   // Fractions are sold at the same rate; a number too large for a real is infinite, and so more
@@ -63,17 +64,17 @@ void Heal(Visit& v) {
     return;
   }
   v.SendLine();
-  v.Send(" You Can't Heal That Much!! ", 12);
+  v.Send(" You Can't Heal That Much!! ", kBrightRed);
   v.BlankLines(2);
   v.PressEnter();
 }
 
 void CommitSuicide(Visit& v) {
   // On the menu's screen, without clearing it.
-  v.Send("                   Commit Suicide! ", 15);
+  v.Send("                   Commit Suicide! ", kBrightWhite);
   v.BlankLines(2);
-  v.Send(" Are you VERY SURE [y/n] ", 12);
-  v.Answer(11);
+  v.Send(" Are you VERY SURE [y/n] ", kBrightRed);
+  v.Answer(kBrightCyan);
   if (v.Choice() != "Y") return;
 
   // The freed slot is stored at once and the paper told after it, so that the paper never reports

@@ -10,6 +10,7 @@
 
 #include "common/numbers.h"
 #include "common/text.h"
+#include "door/colours.h"
 #include "game/gun_fight_steps.h"
 #include "game/info.h"
 
@@ -21,7 +22,7 @@ constexpr std::size_t kScreenColumns = 80;
 
 // A refusal: its message in colour 12, a blank line, and a wait for Enter.
 void Refuse(Visit& v, const char* message) {
-  v.Send(message, 12);
+  v.Send(message, kBrightRed);
   v.SendLine();
   v.Line();
   v.PressEnter();
@@ -36,9 +37,9 @@ void ShowStatsCard(Visit& v) {
   const WorkingPlayer& him = v.Opponent;
   v.Line();
   v.ClearScreen();
-  v.Send("                         Cowboy's Stats", 9);
+  v.Send("                         Cowboy's Stats", kBrightBlue);
   v.SendLine();
-  v.Send(std::string(78, '-'), 10);
+  v.Send(std::string(78, '-'), kBrightGreen);
   v.SendLine();
 
   const std::string name = " Name........: ";
@@ -57,7 +58,7 @@ void ShowStatsCard(Visit& v) {
       {gun_strength + PlainNumberText(me.GunStrength), " Gun Strength: Unknown!"},
   });
   // The first line sets colour 9; the rest are sent whole and keep it.
-  v.Send(lines.front(), 9);
+  v.Send(lines.front(), kBrightBlue);
   v.SendLine();
   for (std::size_t i = 1; i < lines.size(); ++i) v.Line(lines[i]);
   v.Line(" ");
@@ -87,8 +88,8 @@ class OpponentHeld {
 // The confirmation; false when the attacker thinks better of it.
 bool Confirmed(Visit& v, Fight& fight) {
   v.Line(" ");
-  v.Send("                      Attack This Cowboy [y/n]: ", 15);
-  v.Answer(12);
+  v.Send("                      Attack This Cowboy [y/n]: ", kBrightWhite);
+  v.Answer(kBrightRed);
   if (v.Choice() == "N") return false;
   v.Line(" ");
   fight.StartStrength = v.CurrentPlayer.Strength;
@@ -96,6 +97,10 @@ bool Confirmed(Visit& v, Fight& fight) {
 }
 
 }  // namespace
+
+std::string OpponentName(const Visit& v) {
+  return JoinNames(v.Opponent.CowboyFirst, v.Opponent.CowboyLast);
+}
 
 std::vector<std::string> CardLines(const std::vector<CardRow>& rows) {
   // Column 25 for every right entry that fits there; one too long for it ends at column 80.
@@ -138,15 +143,15 @@ void GunFight(Visit& v) {
 
   v.ClearScreen();
   v.Line();
-  v.Send("                              Gun Fight ", 12);
+  v.Send("                              Gun Fight ", kBrightRed);
   v.SendLine();
   v.Line();
-  ChoiceLine(v, "                        [", "F", "ight A Cowboy", 14, 12);
-  ChoiceLine(v, "                        [", "L", "ist Players", 14, 12);
-  ChoiceLine(v, "                        [", "D", "uel a Cowboy", 14, 12);
+  ChoiceLine(v, "                        [", "F", "ight A Cowboy", kYellow, kBrightRed);
+  ChoiceLine(v, "                        [", "L", "ist Players", kYellow, kBrightRed);
+  ChoiceLine(v, "                        [", "D", "uel a Cowboy", kYellow, kBrightRed);
   v.Line();
-  v.Send("                     -=> ", 15);
-  v.Answer(9);
+  v.Send("                     -=> ", kBrightWhite);
+  v.Answer(kBrightBlue);
 
   Fight fight;
   const std::string choice = v.Choice();
@@ -162,8 +167,8 @@ void ChooseOpponent(Visit& v, Fight& fight) {
   std::int64_t number = 0;
   for (;;) {
     v.BlankLines(2);
-    v.Send("       Enter Cowboy NUMBER to Attack? ", 15);
-    const std::string& answer = v.Answer(12);
+    v.Send("       Enter Cowboy NUMBER to Attack? ", kBrightWhite);
+    const std::string& answer = v.Answer(kBrightRed);
     if (answer.empty()) return;
     // A number too large for a cowboy number names nobody: it is refused like one past the end.
     const std::optional<std::int16_t> typed = TypedWhole16(answer);

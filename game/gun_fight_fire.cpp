@@ -5,6 +5,7 @@
 
 #include "common/numbers.h"
 #include "common/text.h"
+#include "door/colours.h"
 #include "game/gun_fight_steps.h"
 
 namespace dustmarrow {
@@ -65,23 +66,19 @@ Real Lowered(Real strength, double damage) {
   return ToReal(static_cast<double>(strength) - damage);
 }
 
-std::string OpponentName(const Visit& v) {
-  return JoinNames(v.Opponent.CowboyFirst, v.Opponent.CowboyLast);
-}
-
 void ShowAttackerShot(Visit& v, double damage) {
   v.Line();
   if (damage == 0) {
-    v.Send("            You miss " + OpponentName(v), 12);
-    v.Send(" totally!!", 12);
+    v.Send("            You miss " + OpponentName(v), kBrightRed);
+    v.Send(" totally!!", kBrightRed);
     v.SendLine();
     return;
   }
   const AttackerHit& hit = kAttackerHits[RandomWhole(v.Random(), 7)];
-  v.Send(hit.first + OpponentName(v), 12);
-  v.Send(hit.location, 12);
-  v.Send(AmountText(damage), 12);
-  v.Send(hit.last, 12);
+  v.Send(hit.first + OpponentName(v), kBrightRed);
+  v.Send(hit.location, kBrightRed);
+  v.Send(AmountText(damage), kBrightRed);
+  v.Send(hit.last, kBrightRed);
   v.SendLine();
 }
 
@@ -90,29 +87,29 @@ void ShowOpponentShot(Visit& v, double damage) {
   if (damage == 0) {
     const std::string name =
         std::string(Trim(v.Opponent.CowboyFirst)) + " " + std::string(Trim(v.Opponent.CowboyLast));
-    v.Send("          " + name, 12);
-    v.Send(" misses you totally!!!!", 12);
+    v.Send("          " + name, kBrightRed);
+    v.Send(" misses you totally!!!!", kBrightRed);
     v.SendLine();
     return;
   }
   const char* location = kOpponentHits[RandomWhole(v.Random(), 7)];
-  v.Send("          " + OpponentName(v), 12);
-  v.Send(location, 12);
-  v.Send(AmountText(damage), 12);
-  v.Send(" Strength Damage!!!", 12);
+  v.Send("          " + OpponentName(v), kBrightRed);
+  v.Send(location, kBrightRed);
+  v.Send(AmountText(damage), kBrightRed);
+  v.Send(" Strength Damage!!!", kBrightRed);
   v.SendLine();
 }
 
 // The question between rounds; false when the attacker leaves the fight.
 bool FightOn(Visit& v) {
   v.Line();
-  v.Send("                     You have", 14);
-  v.Send(AmountText(v.CurrentPlayer.Strength), 12);
-  v.Send(" Strength Left", 14);
+  v.Send("                     You have", kYellow);
+  v.Send(AmountText(v.CurrentPlayer.Strength), kBrightRed);
+  v.Send(" Strength Left", kYellow);
   v.SendLine();
-  SendChoice(v, "              [", "F", "ight the western way or ", 12, 9);
-  SendChoice(v, "[", "R", "un away? ", 12, 9);
-  v.Answer(11);
+  SendChoice(v, "              [", "F", "ight the western way or ", kBrightRed, kBrightBlue);
+  SendChoice(v, "[", "R", "un away? ", kBrightRed, kBrightBlue);
+  v.Answer(kBrightCyan);
   return v.Choice() != "R";
 }
 
@@ -163,17 +160,17 @@ double OpponentDamage(double c, double b, const Gunman& attacker, const Gunman& 
 
 void DrawScreen(Visit& v, Fight& fight) {
   v.ClearScreen();
-  v.Send("                       You Get to Draw Now!", 12);
+  v.Send("                       You Get to Draw Now!", kBrightRed);
   v.SendLine();
   fight.OpponentStartStrength = v.Opponent.Strength;
   v.Line();
   v.Line(" ");
-  ChoiceLine(v, "                   [", "F", "ire Away!! ", 12, 9);
-  ChoiceLine(v, "                   [", "G", "et Pissed!! ", 12, 9);
-  ChoiceLine(v, "                   [", "R", "un Away!!", 12, 9);
+  ChoiceLine(v, "                   [", "F", "ire Away!! ", kBrightRed, kBrightBlue);
+  ChoiceLine(v, "                   [", "G", "et Pissed!! ", kBrightRed, kBrightBlue);
+  ChoiceLine(v, "                   [", "R", "un Away!!", kBrightRed, kBrightBlue);
   v.Line(" ");
-  v.Send("                          -=> ", 14);
-  v.Answer(11);
+  v.Send("                          -=> ", kYellow);
+  v.Answer(kBrightCyan);
 
   const std::string choice = v.Choice();
   if (choice == "R") {
@@ -236,14 +233,14 @@ void DuelScreen(Visit& v, Fight& fight) {
   for (;;) {
     v.ClearScreen();
     v.BlankLines(2);
-    v.Send("                        Fire When Ready! ", 12);
+    v.Send("                        Fire When Ready! ", kBrightRed);
     v.SendLine();
     v.Line();
-    ChoiceLine(v, "                         [", "F", "ire Away ", 12, 9);
-    ChoiceLine(v, "                         [", "R", "un away FAST!! ", 12, 9);
+    ChoiceLine(v, "                         [", "F", "ire Away ", kBrightRed, kBrightBlue);
+    ChoiceLine(v, "                         [", "R", "un away FAST!! ", kBrightRed, kBrightBlue);
     v.Line();
-    v.Send("                      -=> ", 14);
-    v.Answer(11);
+    v.Send("                      -=> ", kYellow);
+    v.Answer(kBrightCyan);
     const std::string choice = v.Choice();
     if (choice == "F") {
       DuelShot(v, fight);
@@ -263,10 +260,10 @@ void DuelShot(Visit& v, Fight& fight) {
   v.BlankLines(2);
   const int k = RandomWhole(v.Random(), 4);
   if (!won) {
-    v.Send(kLostDuel[k], 12);
+    v.Send(kLostDuel[k], kBrightRed);
     v.SendLine();
     v.Line();
-    v.Send("  Looks Like You Loose This Duel!!! Hahahahaha", 14);  // "Loose" as it always read
+    v.Send("  Looks Like You Loose This Duel!!! Hahahahaha", kYellow);  // "Loose" as it always read
     v.SendLine();
     v.CurrentPlayer.Strength = 0;
     v.Line();
@@ -276,10 +273,10 @@ void DuelShot(Visit& v, Fight& fight) {
     v.PressEnter();
     ShowLoss(v);
   }
-  v.Send(kWonDuel[k], 12);
+  v.Send(kWonDuel[k], kBrightRed);
   v.SendLine();
   v.Line();
-  v.Send(" Looks like you win, this duel.. to bad for your pal (hahahahahha) ", 14);
+  v.Send(" Looks like you win, this duel.. to bad for your pal (hahahahahha) ", kYellow);
   v.SendLine();
   v.Line();
   // A duel does not touch the opponent's strength: this is half of what he had at the start.

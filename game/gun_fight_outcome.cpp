@@ -16,6 +16,7 @@
 #include "common/mail.h"
 #include "common/numbers.h"
 #include "common/text.h"
+#include "door/colours.h"
 #include "door/settlement.h"
 #include "game/gun_fight_steps.h"
 
@@ -24,10 +25,6 @@ namespace {
 
 std::string AttackerName(const Visit& v) {
   return JoinNames(v.CurrentPlayer.CowboyFirst, v.CurrentPlayer.CowboyLast);
-}
-
-std::string OpponentName(const Visit& v) {
-  return JoinNames(v.Opponent.CowboyFirst, v.Opponent.CowboyLast);
 }
 
 Real Plus(Real value, double amount) {
@@ -51,11 +48,11 @@ void SettleWin(Visit& v, Fight& fight) {
   WorkingPlayer& me = v.CurrentPlayer;
   WorkingPlayer& him = v.Opponent;
   // Only a winner who was not already the quicker one gains a point.
-  fight.QuicknessGained = !(me.Quickness > him.Quickness);
-  if (fight.QuicknessGained) me.Quickness = Plus(me.Quickness, 1);
+  fight.quickness_gained = !(me.Quickness > him.Quickness);
+  if (fight.quickness_gained) me.Quickness = Plus(me.Quickness, 1);
   if (me.Strength <= 0) me.Strength = 5;
   me.Strength = Plus(me.Strength, fight.StrengthTaken);
-  fight.GunTaken = TakeGun(me, him);
+  fight.gun_taken = TakeGun(me, him);
   fight.GoldTaken = him.Gold;
   me.Gold = Plus(me.Gold, fight.GoldTaken);
   SendFightNotice(v, fight, NoticeType::AttackerWon, settlement);
@@ -69,34 +66,34 @@ void SettleWin(Visit& v, Fight& fight) {
 void ShowWin(Visit& v, const Fight& fight) {
   v.ClearScreen();
   v.Line();
-  v.Send("           You Defeated ", 14);
-  v.Send(OpponentName(v), 12);
-  v.Send(" in", 14);
-  v.Send(AmountText(fight.RoundCount), 10);
-  v.Send(" Rounds!! ", 14);
+  v.Send("           You Defeated ", kYellow);
+  v.Send(OpponentName(v), kBrightRed);
+  v.Send(" in", kYellow);
+  v.Send(AmountText(fight.RoundCount), kBrightGreen);
+  v.Send(" Rounds!! ", kYellow);
   v.SendLine();
   v.Line();
-  v.Send("             You Stole ", 14);
-  v.Send(PlainNumberText(fight.StrengthTaken), 12);
-  v.Send(" Strength!!!!! ", 14);
+  v.Send("             You Stole ", kYellow);
+  v.Send(PlainNumberText(fight.StrengthTaken), kBrightRed);
+  v.Send(" Strength!!!!! ", kYellow);
   v.SendLine();
   v.Line();
-  if (fight.QuicknessGained) {
-    v.Send("                You Increase 1 Quickness Point ", 11);
-    v.Send(AmountText(fight.StrengthTaken), 12);
-    v.Send(" Power!! ", 11);
+  if (fight.quickness_gained) {
+    v.Send("                You Increase 1 Quickness Point ", kBrightCyan);
+    v.Send(AmountText(fight.StrengthTaken), kBrightRed);
+    v.Send(" Power!! ", kBrightCyan);
     v.SendLine();
   }
-  if (fight.GunTaken) {
+  if (fight.gun_taken) {
     v.Line();
-    v.Send("        You Stole a ", 14);
-    v.Send(TrimRight(v.CurrentPlayer.GunName), 13);
+    v.Send("        You Stole a ", kYellow);
+    v.Send(TrimRight(v.CurrentPlayer.GunName), kBrightMagenta);
     v.SendLine();
   }
   v.Line();
-  v.Send("             You Stole", 14);
-  v.Send(AmountText(fight.GoldTaken), 12);
-  v.Send(" Gold!!!", 14);
+  v.Send("             You Stole", kYellow);
+  v.Send(AmountText(fight.GoldTaken), kBrightRed);
+  v.Send(" Gold!!!", kYellow);
   v.SendLine();
   v.Line();
   v.PressEnter();
@@ -130,10 +127,11 @@ void SettleLoss(Visit& v, Fight& fight) {
 void ShowLoss(Visit& v) {
   v.ClearScreen();
   v.Line();
-  v.Send(" You lost the gun fight! The damage is tooo much for you ", 12);  // "tooo" as always
+  v.Send(" You lost the gun fight! The damage is tooo much for you ",
+         kBrightRed);  // "tooo" as always
   v.SendLine();
-  v.Send("to handle!!!", 12);
-  v.Send(" Good Luck Some Other Time!!! ", 9);
+  v.Send("to handle!!!", kBrightRed);
+  v.Send(" Good Luck Some Other Time!!! ", kBrightBlue);
   v.SendLine();
   v.Line(" ");
   v.PressEnter();
@@ -162,7 +160,7 @@ void RunAway(Visit& v, Fight& fight) {
   v.Line(" ");
   const int w = RandomWhole(v.Random(), 11);
   if (w > 5) {
-    v.Send(" You Ran off safely!!! ", 15);
+    v.Send(" You Ran off safely!!! ", kBrightWhite);
     v.SendLine();
     v.Line();
     v.PressEnter();
@@ -170,11 +168,11 @@ void RunAway(Visit& v, Fight& fight) {
   }
   fight.StrengthTaken =
       ToReal(static_cast<double>(v.Opponent.Quickness) * 10 + static_cast<double>(w) * 5 + 5);
-  v.Send(" The Enemy Comes From Behind!!! ", 12);
+  v.Send(" The Enemy Comes From Behind!!! ", kBrightRed);
   v.SendLine();
-  v.Send("    A Counter Attack knocks You Down By", 12);
-  v.Send(AmountText(fight.StrengthTaken), 10);
-  v.Send(" Strength!!!", 12);
+  v.Send("    A Counter Attack knocks You Down By", kBrightRed);
+  v.Send(AmountText(fight.StrengthTaken), kBrightGreen);
+  v.Send(" Strength!!!", kBrightRed);
   v.SendLine();
   AppendNewsAfterSettling(v, AttackerName(v) + " Ran from " + OpponentName(v) + " And Lost" +
                                  AmountText(fight.StrengthTaken));

@@ -40,9 +40,12 @@ struct Fight {
   Real GoldTaken = 0;
   NoticeType NoticeKind = NoticeType::AttackerWon;
   // What the victory screen tells, decided when the spoils are taken.
-  bool QuicknessGained = false;
-  bool GunTaken = false;
+  bool quickness_gained = false;
+  bool gun_taken = false;
 };
+
+// The opponent's cowboy name as the fight's lines, its notice and its news write it.
+std::string OpponentName(const Visit& v);
 
 // ---- The challenge ----
 

@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "common/record_file.h"
 #include "common/text.h"
+#include "door/colours.h"
 
 namespace dustmarrow {
 namespace {
@@ -19,7 +20,8 @@ constexpr std::size_t kNameWidth = 25;
 
 // The product title, one letter at a time, each in the next colour of the cycle.
 void CyclingTitle(Visit& v, const std::string& title) {
-  constexpr std::array<int, 7> kCycle = {9, 11, 10, 12, 13, 14, 15};
+  constexpr std::array<int, 7> kCycle = {kBrightBlue,    kBrightCyan, kBrightGreen, kBrightRed,
+                                         kBrightMagenta, kYellow,     kBrightWhite};
   for (std::size_t i = 0; i < title.size(); ++i) {
     v.Send(title.substr(i, 1), kCycle[i % kCycle.size()]);
   }
@@ -35,27 +37,27 @@ RecordFile OpenGuns(Visit& v) {
 void PriceListLine(Visit& v, std::int64_t number, const GunRecord& gun) {
   std::string name(TrimRight(gun.GunName));
   name = name.size() <= kNameWidth ? PadRight(name, kNameWidth) : name + " ";
-  v.Send(PadRight(PlainNumberText(static_cast<double>(number)), 7), 12);
-  v.Send(name + PlainNumberText(gun.Cost), 11);
+  v.Send(PadRight(PlainNumberText(static_cast<double>(number)), 7), kBrightRed);
+  v.Send(name + PlainNumberText(gun.Cost), kBrightCyan);
   v.SendLine();
 }
 
 void BuyGun(Visit& v) {
   v.ClearScreen();
-  v.Send("#     ", 9);
-  v.Send("Gun     ", 12);
-  v.Send("                 Cost", 15);
+  v.Send("#     ", kBrightBlue);
+  v.Send("Gun     ", kBrightRed);
+  v.Send("                 Cost", kBrightWhite);
   v.SendLine();
-  v.Send("-------------------------------------", 14);
+  v.Send("-------------------------------------", kYellow);
   v.SendLine();
 
   const RecordFile guns = OpenGuns(v);
   const std::int64_t count = guns.Count();
   for (std::int64_t i = 1; i <= count; ++i) PriceListLine(v, i, DecodeGun(guns.Read(i)));
   v.SendLine();
-  v.Send(" Which Gun [1-", 14);
-  v.Send(PlainNumberText(static_cast<double>(count)), 14);
-  v.Send("]: ", 14);
+  v.Send(" Which Gun [1-", kYellow);
+  v.Send(PlainNumberText(static_cast<double>(count)), kYellow);
+  v.Send("]: ", kYellow);
   v.ReadLine();
 
   // Compared as the rounded number itself, so that an answer too large for a 16-bit choice (1e12)
@@ -67,35 +69,35 @@ void BuyGun(Visit& v) {
   const std::string name(TrimRight(gun.GunName));
   WorkingPlayer& cowboy = v.CurrentPlayer;
   v.SendLine();
-  v.Send("       That ", 12);
-  v.Send(name, 9);
-  v.Send(" costs", 12);
-  v.Send(AmountText(gun.Cost), 9);
-  v.Send(" Gold!!", 12);
+  v.Send("       That ", kBrightRed);
+  v.Send(name, kBrightBlue);
+  v.Send(" costs", kBrightRed);
+  v.Send(AmountText(gun.Cost), kBrightBlue);
+  v.Send(" Gold!!", kBrightRed);
   v.BlankLines(2);
-  v.Send("  You Have", 14);
-  v.Send(AmountText(cowboy.Gold), 15);
-  v.Send(" Gold!!", 14);
+  v.Send("  You Have", kYellow);
+  v.Send(AmountText(cowboy.Gold), kBrightWhite);
+  v.Send(" Gold!!", kYellow);
   v.BlankLines(2);
 
   if (static_cast<double>(cowboy.Gold) < static_cast<double>(gun.Cost)) {
     v.SendLine();
-    v.Send(" You Don't Have Enough Credits!! ", 12);
+    v.Send(" You Don't Have Enough Credits!! ", kBrightRed);
     v.BlankLines(2);
     v.PressEnter();
     return;
   }
 
   v.SendLine();
-  v.Send("   Purchase it? ", 15);
-  v.Answer(11);
+  v.Send("   Purchase it? ", kBrightWhite);
+  v.Answer(kBrightCyan);
   if (v.Choice() != "Y") return;
 
-  v.Send(" You purchase the ", 14);
-  v.Send(name, 12);
-  v.Send(" for", 14);
-  v.Send(AmountText(gun.Cost), 12);
-  v.Send(" Gold!", 14);
+  v.Send(" You purchase the ", kYellow);
+  v.Send(name, kBrightRed);
+  v.Send(" for", kYellow);
+  v.Send(AmountText(gun.Cost), kBrightRed);
+  v.Send(" Gold!", kYellow);
   v.SendLine();
   // The gun carried before is replaced without payment.
   cowboy.Gold -= static_cast<Real>(gun.Cost);
@@ -109,7 +111,7 @@ void SellGun(Visit& v) {
   WorkingPlayer& cowboy = v.CurrentPlayer;
   if (Upper(TrimRight(cowboy.GunName)) == "NONE") {
     v.SendLine();
-    v.Send(" You have Nothing to Sell!! ", 12);
+    v.Send(" You have Nothing to Sell!! ", kBrightRed);
     v.BlankLines(3);
     v.PressEnter();
     return;
@@ -125,17 +127,17 @@ void SellGun(Visit& v) {
     if (static_cast<double>(gun.GunStrength) != static_cast<double>(cowboy.GunStrength)) continue;
 
     const std::int64_t offer = static_cast<std::int64_t>(gun.Cost) / 2;
-    v.Send(" We'll give you ", 15);
-    v.Send(PlainNumberText(static_cast<double>(offer)), 12);
-    v.Send(" Gold for that used ", 15);
-    v.Send(Trim(cowboy.GunName), 9);
+    v.Send(" We'll give you ", kBrightWhite);
+    v.Send(PlainNumberText(static_cast<double>(offer)), kBrightRed);
+    v.Send(" Gold for that used ", kBrightWhite);
+    v.Send(Trim(cowboy.GunName), kBrightBlue);
     v.BlankLines(2);
-    v.Send("   Accept? ", 12);
-    v.Answer(9);
+    v.Send("   Accept? ", kBrightRed);
+    v.Answer(kBrightBlue);
     if (v.Choice() != "Y") return;
 
     v.SendLine();
-    v.Send(" Sold... ", 12);
+    v.Send(" Sold... ", kBrightRed);
     v.SendLine();
     cowboy.Gold += static_cast<Real>(offer);
     cowboy.GunName = "none";
@@ -151,21 +153,21 @@ void SellGun(Visit& v) {
 void GunShop(Visit& v) {
   v.ClearScreen();
   v.Line(" ");
-  v.Send("              The ", 15);
+  v.Send("              The ", kBrightWhite);
   CyclingTitle(v, v.ProductName);
-  v.Send(" Gun Shop", 15);
+  v.Send(" Gun Shop", kBrightWhite);
   v.BlankLines(2);
-  v.Send("                  1", 12);
-  v.Send(".", 9);
-  v.Send(" Buy A Gun", 14);
+  v.Send("                  1", kBrightRed);
+  v.Send(".", kBrightBlue);
+  v.Send(" Buy A Gun", kYellow);
   v.SendLine();
-  v.Send("                  2", 12);
-  v.Send(".", 9);
-  v.Send(" Sell A Gun", 14);
+  v.Send("                  2", kBrightRed);
+  v.Send(".", kBrightBlue);
+  v.Send(" Sell A Gun", kYellow);
   v.SendLine();
   v.SendLine();
-  v.Send("         What would you like? ", 9);
-  v.Answer(12);
+  v.Send("         What would you like? ", kBrightBlue);
+  v.Answer(kBrightRed);
   // The whole line decides here, not its last character.
   if (v.InputText == "1") {
     BuyGun(v);

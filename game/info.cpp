@@ -10,6 +10,7 @@
 #include "common/numbers.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "door/colours.h"
 
 namespace dustmarrow {
 namespace {
@@ -21,7 +22,7 @@ struct StatLine {
 
 void ShowStatLines(Visit& v, std::initializer_list<StatLine> lines, int value_colour) {
   for (const StatLine& line : lines) {
-    v.Send(line.label, 12);
+    v.Send(line.label, kBrightRed);
     v.Send(line.value, value_colour);
     v.SendLine();
   }
@@ -54,7 +55,7 @@ void ShowStats(Visit& v) {
   const WorkingPlayer& p = v.CurrentPlayer;
   v.ClearScreen();
   v.Line();
-  v.Send("                      Your Stats ", 15);
+  v.Send("                      Your Stats ", kBrightWhite);
   v.SendLine();
   v.Line();
   ShowStatLines(v,
@@ -68,9 +69,9 @@ void ShowStats(Visit& v) {
                     {"                  Gun Strength......:", AmountText(p.GunStrength)},
                     {"                  Strength Left.....:", AmountText(p.Strength)},
                 },
-                10);
+                kBrightGreen);
   v.Line();
-  v.Send("                       [RETURN] ", 9);
+  v.Send("                       [RETURN] ", kBrightBlue);
   v.ReadLine();
 }
 
@@ -99,17 +100,17 @@ void ListCowboys(Visit& v) {
     if (row.name.size() > 19) width = std::max(width, row.name.size() + 1);
   }
   v.ClearScreen();
-  v.Send("#    ", 12);
-  v.Send(" Name ", 9);
-  v.Send(std::string(width - 19, ' ') + "           Quickness ", 15);
-  v.Send("   Power", 11);
+  v.Send("#    ", kBrightRed);
+  v.Send(" Name ", kBrightBlue);
+  v.Send(std::string(width - 19, ' ') + "           Quickness ", kBrightWhite);
+  v.Send("   Power", kBrightCyan);
   v.SendLine();
   v.SendLine();
   for (const Row& row : rows) {
-    v.Send(PadRight(PlainNumberText(static_cast<double>(row.number)), 6), 12);
-    v.Send(PadRight(row.name, width), 11);
-    v.Send(PadRight(PlainNumberText(row.quickness), 11), 9);
-    v.Send(PlainNumberText(row.strength), 10);
+    v.Send(PadRight(PlainNumberText(static_cast<double>(row.number)), 6), kBrightRed);
+    v.Send(PadRight(row.name, width), kBrightCyan);
+    v.Send(PadRight(PlainNumberText(row.quickness), 11), kBrightBlue);
+    v.Send(PlainNumberText(row.strength), kBrightGreen);
     v.SendLine();
   }
   v.SendLine();
@@ -119,16 +120,16 @@ void ListCowboys(Visit& v) {
 void OtherCowboyInfo(Visit& v) {
   for (;;) {
     v.ClearScreen();
-    v.Send("                  Other Cowboy Info", 13);
+    v.Send("                  Other Cowboy Info", kBrightMagenta);
     v.SendLine();
     v.Line();
-    v.Send(" Cowboy Number -=> ", 12);
-    const std::string& answer = v.Answer(11);
+    v.Send(" Cowboy Number -=> ", kBrightRed);
+    const std::string& answer = v.Answer(kBrightCyan);
     if (answer.empty()) return;
     // Kept as a double: a number of any size is only ever compared with the record count.
     const double n = TypedWhole(answer);
     if (!(n >= 1 && n <= static_cast<double>(v.Players->PlayerCount()))) {
-      Refuse(v, " That Player Doesn't Exist ", 9);
+      Refuse(v, " That Player Doesn't Exist ", kBrightBlue);
       continue;
     }
     const auto number = static_cast<std::int64_t>(n);
@@ -138,7 +139,7 @@ void OtherCowboyInfo(Visit& v) {
     } else {
       const PlayerRecord record = v.Players->ReadPlayer(number);
       if (!IsCowboy(record)) {
-        Refuse(v, " That Player Doesn't Exist!! ", 12);
+        Refuse(v, " That Player Doesn't Exist!! ", kBrightRed);
         continue;
       }
       CopyShownFields(ToWorking(record), v.Opponent);
@@ -146,7 +147,7 @@ void OtherCowboyInfo(Visit& v) {
 
     const WorkingPlayer& o = v.Opponent;
     v.ClearScreen();
-    v.Send("              Other Cowboy Info! ", 15);
+    v.Send("              Other Cowboy Info! ", kBrightWhite);
     v.SendLine();
     v.Line();
     ShowStatLines(v,
@@ -158,9 +159,9 @@ void OtherCowboyInfo(Visit& v) {
                       {"              Strength Left....:", AmountText(o.Strength)},
                       {"              Gun Strength.....:", AmountText(o.GunStrength)},
                   },
-                  11);
+                  kBrightCyan);
     v.Line(" ");
-    v.Send(" View another Cowboy [y/n] ", 14);
+    v.Send(" View another Cowboy [y/n] ", kYellow);
     v.ReadLine();
     if (v.Choice() == "Y") continue;
     v.SendLine();

@@ -6,6 +6,7 @@
 
 #include "common/owners.h"
 #include "common/text.h"
+#include "door/colours.h"
 
 namespace dustmarrow {
 namespace {
@@ -23,15 +24,15 @@ struct GreetingText {
 GreetingText GreetingFor(Greeting greeting) {
   switch (greeting) {
     case Greeting::kFirstCowboy:
-      return {" Hello There New Cowboy!!! Welcome to the Ol' West! ", 15, 1,
+      return {" Hello There New Cowboy!!! Welcome to the Ol' West! ", kBrightWhite, 1,
               "                 Use an Alias [y/n]? "};
     case Greeting::kFreeSlot:
-      return {" Hello There New Cowboy!!! Welcome to the Ol' West", 11, 2,
+      return {" Hello There New Cowboy!!! Welcome to the Ol' West", kBrightCyan, 2,
               "                  Use an Alias [y/n]? "};
     case Greeting::kNewRecord:
       break;
   }
-  return {" Hello There a New Cowboy!!! Welcome to the Ol' West", 11, 2,
+  return {" Hello There a New Cowboy!!! Welcome to the Ol' West", kBrightCyan, 2,
           "                  Use an Alias [y/n]? "};
 }
 
@@ -95,9 +96,9 @@ void RecordOwner(Visit& v, const CallerKey& key) {
 void RefuseName(Visit& v, std::string_view reason, std::string_view advice) {
   v.ClearScreen();
   v.BlankLines(2);
-  v.Send(reason, 15);
+  v.Send(reason, kBrightWhite);
   v.SendLine();
-  v.Send(advice, 15);
+  v.Send(advice, kBrightWhite);
   v.SendLine();
   v.BlankLines(2);
   v.PressEnter();
@@ -114,9 +115,9 @@ bool HoldsFreeMark(std::string_view first, std::string_view last) {
 [[noreturn]] void RefuseCaller(Visit& v) {
   v.ClearScreen();
   v.BlankLines(2);
-  v.Send(" Sorry, there are too many players in the game ", 15);
+  v.Send(" Sorry, there are too many players in the game ", kBrightWhite);
   v.SendLine();
-  v.Send(" Try again in a few days, maybe there'll be an opening ", 15);
+  v.Send(" Try again in a few days, maybe there'll be an opening ", kBrightWhite);
   v.SendLine();
   v.BlankLines(2);
   v.PressEnter();
@@ -180,16 +181,16 @@ bool EnrolWithAlias(Visit& v, std::int64_t number) {
   const CallerKey key = SplitCallerName(v.CallerName);
   for (;;) {
     v.BlankLines(2);
-    v.Send("   Cowboy's FIRST name? ", 15);
-    const std::string first = v.Answer(12);
-    v.Send("   Cowboy's LAST name? ", 15);
-    const std::string last = v.Answer(12);
+    v.Send("   Cowboy's FIRST name? ", kBrightWhite);
+    const std::string first = v.Answer(kBrightRed);
+    v.Send("   Cowboy's LAST name? ", kBrightWhite);
+    const std::string last = v.Answer(kBrightRed);
     const Enrolment enrolment = WriteAndLoad(v, number, key, first, last, true);
     if (enrolment == Enrolment::kDone) return true;
     if (enrolment == Enrolment::kKnown) return false;
     if (enrolment == Enrolment::kFull) RefuseCaller(v);
     v.Line();
-    v.Send(" Somebody else is using that alias...use another", 12);
+    v.Send(" Somebody else is using that alias...use another", kBrightRed);
     v.SendLine();
     v.Line();
     v.PressEnter();
@@ -231,11 +232,11 @@ constexpr int kBusyWaitSeconds = 30;
 // nothing, when he is still busy after the limit.
 void WaitForCowboy(Visit& v, int& seconds_waited) {
   if (seconds_waited == 0) {
-    v.Send(" Your cowboy's busy in town right now... hold on a spell. ", 14);
+    v.Send(" Your cowboy's busy in town right now... hold on a spell. ", kYellow);
     v.SendLine();
   }
   if (seconds_waited >= kBusyWaitSeconds) {
-    v.Send(" He's still busy. Try again later, partner! ", 12);
+    v.Send(" He's still busy. Try again later, partner! ", kBrightRed);
     v.SendLine();
     v.ExitToBBS();
   }
@@ -285,7 +286,7 @@ bool EnrolCowboy(Visit& v, std::int64_t number, Greeting greeting) {
     v.Send(text.line, text.colour);
     v.SendLine();
     v.BlankLines(text.blank_lines_after);
-    v.Send(text.question, 9);
+    v.Send(text.question, kBrightBlue);
     v.ReadLine();
     const std::string choice = v.Choice();
     if (choice == "N") {

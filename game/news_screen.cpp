@@ -4,23 +4,24 @@
 
 #include "common/news.h"
 #include "common/text_file.h"
+#include "door/colours.h"
 
 namespace dustmarrow {
 
 void ShowNews(Visit& v) {
   v.ClearScreen();
   v.Line();
-  v.Send(std::string(24, ' ') + v.Today(), 15);
+  v.Send(std::string(24, ' ') + v.Today(), kBrightWhite);
   v.SendLine();
-  v.Send("                       Today's Newspaper", 12);
+  v.Send("                       Today's Newspaper", kBrightRed);
   v.SendLine();
-  v.Send("                       -----------------", 14);
+  v.Send("                       -----------------", kYellow);
   v.SendLine();
-  v.Send("   Dustmarrow             Dustmarrow             Dustmarrow", 9);
+  v.Send("   Dustmarrow             Dustmarrow             Dustmarrow", kBrightBlue);
   v.SendLine();
   v.BlankLines(2);
   // The paper's lines carry no colour of their own: they all show in this one.
-  v.Send("", 10);
+  v.Send("", kBrightGreen);
   {
     TextReader paper(NewsFileForReading(v.GameDirectory()));
     std::string line;

@@ -3,6 +3,7 @@
 #include "common/numbers.h"
 #include "common/random.h"
 #include "common/text.h"
+#include "door/colours.h"
 #include "door/settlement.h"
 
 namespace dustmarrow {
@@ -14,11 +15,11 @@ constexpr int kMostLoot = 25000;
 
 [[noreturn]] void Jail(Visit& v) {
   // "immediatly" and "You takes you" are the game's own words, kept as callers know them.
-  v.Send("                 The sheriff comes in immediatly ", 15);
+  v.Send("                 The sheriff comes in immediatly ", kBrightWhite);
   v.BlankLines(2);
-  v.Send("         You takes you to jail, and takes away all items", 9);
+  v.Send("         You takes you to jail, and takes away all items", kBrightBlue);
   v.SendLine();
-  v.Send("              including your gun and everything else!!", 9);
+  v.Send("              including your gun and everything else!!", kBrightBlue);
   v.SendLine();
   // The jail is stored at once and the paper told after it; the exit stores him the same again.
   {
@@ -33,11 +34,11 @@ constexpr int kMostLoot = 25000;
     settlement.Commit();
   }
   v.SendLine();
-  v.Send("Press ", 15);
-  v.Send("[", 12);
-  v.Send("ENTER", 9);
-  v.Send("]", 12);
-  v.Send(" To Continue.. ", 15);
+  v.Send("Press ", kBrightWhite);
+  v.Send("[", kBrightRed);
+  v.Send("ENTER", kBrightBlue);
+  v.Send("]", kBrightRed);
+  v.Send(" To Continue.. ", kBrightWhite);
   v.ReadLine();
   // ExitToBBS stores him once more, as the jail left him.
   v.ExitToBBS();
@@ -58,7 +59,7 @@ void RobBank(Visit& v) {
   // Checked before the attempt is counted: a cowboy without a gun may come back armed.
   if (TrimRight(v.CurrentPlayer.GunName) == "none") {
     v.SendLine();
-    v.Send("        You Must have a gun to rob the bank!!! ", 12);
+    v.Send("        You Must have a gun to rob the bank!!! ", kBrightRed);
     v.BlankLines(2);
     v.PressEnter();
     return;
@@ -67,17 +68,17 @@ void RobBank(Visit& v) {
   --v.RobAllowance;
 
   v.BlankLines(2);
-  v.Send("                         The Dustmarrow Bank", 9);
+  v.Send("                         The Dustmarrow Bank", kBrightBlue);
   v.BlankLines(2);
-  v.Send("               Are you sure you wish to rob it [y/n]? ", 15);
-  v.Answer(12);
+  v.Send("               Are you sure you wish to rob it [y/n]? ", kBrightWhite);
+  v.Answer(kBrightRed);
   if (v.Choice() != "Y") return;
 
   v.ClearScreen();
   v.SendLine();
-  v.Send("                       The customers go crazy!", 12);
+  v.Send("                       The customers go crazy!", kBrightRed);
   v.BlankLines(2);
-  v.Send("            They immediatly put their hands up in the air! ", 9);
+  v.Send("            They immediatly put their hands up in the air! ", kBrightBlue);
   v.BlankLines(2);
 
   RandomSource& random = v.Random();
@@ -86,13 +87,13 @@ void RobBank(Visit& v) {
   if (sheriff <= kCaughtAtMost) Jail(v);
 
   v.SendLine();
-  v.Send("         Nobody really recognizes you and you get as much gold", 9);
+  v.Send("         Nobody really recognizes you and you get as much gold", kBrightBlue);
   v.SendLine();
-  v.Send("       as possible!", 9);
+  v.Send("       as possible!", kBrightBlue);
   v.BlankLines(2);
-  v.Send("   You Stole", 12);
-  v.Send(AmountText(loot), 14);
-  v.Send(" gold!!", 12);
+  v.Send("   You Stole", kBrightRed);
+  v.Send(AmountText(loot), kYellow);
+  v.Send(" gold!!", kBrightRed);
   v.BlankLines(2);
   v.CurrentPlayer.Gold += static_cast<Real>(loot);
   v.PressEnter();

@@ -8,6 +8,7 @@
 #include "common/owners.h"
 #include "common/text.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/padded.h"
 #include "tests/support/screen_texts.h"
 
 namespace dustmarrow {
@@ -20,10 +21,7 @@ using testing::FreeSlot;
 using testing::GameHarness;
 using testing::kClear;
 using testing::kPressEnter;
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return text + std::string(width - text.size(), ' ');
-}
+using testing::Padded;
 
 // A new cowboy's record as the door must write it on 12-21-1989, written out byte by byte.
 std::string NewCowboyBytes(const std::string& user_first, const std::string& user_last,

@@ -8,6 +8,7 @@
 
 #include "tests/support/file_faults.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/padded.h"
 #include "tests/support/screen_texts.h"
 
 namespace dustmarrow {
@@ -18,11 +19,8 @@ using testing::FreeSlot;
 using testing::GameHarness;
 using testing::kClear;
 using testing::kPressEnter;
+using testing::Padded;
 using testing::StartRemote;
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return text + std::string(width - text.size(), ' ');
-}
 
 struct Names {
   std::string first;

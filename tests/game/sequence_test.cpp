@@ -9,6 +9,7 @@
 #include "common/player.h"
 #include "tests/support/door_process.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/padded.h"
 
 namespace dustmarrow {
 namespace {
@@ -19,6 +20,7 @@ using testing::DateToday;
 using testing::DoorProcess;
 using testing::DropFile;
 using testing::GameHarness;
+using testing::Padded;
 using testing::VisitHarness;
 
 // Whole visits of remote plain-text callers, from the title screen to the closing banner.
@@ -108,10 +110,6 @@ TEST_F(SequenceTest, ALetterWrittenInOneVisitIsDeliveredInTheNext) {
 }
 
 // ---- The built program, with its caller on a pseudo-terminal ----
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return text + std::string(width - text.size(), ' ');
-}
 
 class EndToEndTest : public ::testing::Test {
  protected:

@@ -15,15 +15,10 @@
 #include "maint/console.h"
 #include "maint/run.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/padded.h"
 #include "tests/support/temp_dir.h"
 
 namespace dustmarrow::testing {
-
-inline std::string Padded(std::string_view text, std::size_t width) {
-  std::string padded(text);
-  padded.resize(width, ' ');
-  return padded;
-}
 
 // A cowboy as the door enrols him, known by the same names on the board and in the game.
 inline PlayerRecord Cowboy(std::string_view first, std::string_view last,
