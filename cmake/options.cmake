@@ -34,6 +34,10 @@ function(dustmarrow_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   dustmarrow_set_options(${name})
+  # A test that starts a built program starts it through the emulator of a build for another
+  # machine (tests/support/program_command.h).
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+  target_compile_definitions(${name} PRIVATE DUSTMARROW_EMULATOR="${emulator}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "DUSTMARROW_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()

@@ -96,6 +96,7 @@ void ToolHelp(std::ostream& out) {
          "\n"
          "  -d, --directory DIR   the game directory (default: the current directory)\n"
          "  -h, --help            this help; COMMAND --help tells about one command\n"
+         "  --version             the version\n"
          "\n"
          "Commands:\n";
   for (const Command& command : kCommands) {

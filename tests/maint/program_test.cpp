@@ -22,6 +22,7 @@
 #include "common/news.h"
 #include "maint/indian_attacks.h"
 #include "tests/maint/fixtures.h"
+#include "tests/support/program_command.h"
 
 namespace dustmarrow {
 namespace {
@@ -60,11 +61,9 @@ pid_t Start(const TempDir& directory, const TempDir& logs,
     }
     ::dup2(out_fd, STDOUT_FILENO);
     ::dup2(err_fd, STDERR_FILENO);
-    std::vector<char*> argv = {const_cast<char*>("dustmaint")};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    std::vector<std::string> words = testing::ProgramCommand(program, arguments);
+    std::vector<char*> argv = testing::ArgumentPointers(words);
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   return pid;
@@ -99,7 +98,9 @@ Result RunAtTerminal(const TempDir& directory) {
   const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
   if (pid == 0) {
     if (::chdir(directory.Path().c_str()) != 0) ::_exit(126);
-    ::execl(program.c_str(), "dustmaint", static_cast<char*>(nullptr));
+    std::vector<std::string> words = testing::ProgramCommand(program);
+    std::vector<char*> argv = testing::ArgumentPointers(words);
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   std::string out;
