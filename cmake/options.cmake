@@ -5,6 +5,11 @@ function(dustmarrow_set_options target)
   if(DUSTMARROW_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12 optimising reports overlapping copies inside std::string that cannot happen (its bug
+  # 105329); the release builds of every machine are optimised and keep -Werror.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   set(sanitizers "")
   if(DUSTMARROW_ADDRESS_SANITIZER)
     list(APPEND sanitizers address)

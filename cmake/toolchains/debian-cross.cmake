@@ -24,4 +24,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${DUSTMARROW_TRIPLET}/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${DUSTMARROW_QEMU} -L /usr/${DUSTMARROW_TRIPLET})
+# In the cache, where the scripts that compare builds (tests/cross/) read it too.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${DUSTMARROW_QEMU} -L /usr/${DUSTMARROW_TRIPLET}
+    CACHE STRING "How the build machine runs this build's programs")
