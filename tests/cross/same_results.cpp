@@ -45,13 +45,20 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 // Answers that reach every screen: menu keys, numbers the game reads as single-precision reals
 // (fractions, halves, exponents, past the range of a float), bytes above 127 (signed on x86-64,
 // unsigned on ARM as a plain char) and escape sequences.
-const std::vector<std::string> kAnswers = {
-    "",     "b",  "c",      "d",    "f",     "g",     "h",     "k",     "l",        "n",
-    "o",    "p",  "q",      "r",    "s",     "x",     "?",     "!",     "y",        "yes",
-    "1",    "2",  "3",      "0",    "-1",    "2.5",   "3.5",   "0.1",   "1.0000001", "15",
-    "16",   "50", "99.99",  "1e3",  "1e12",  "1e40",  "-1e40", "32768", "-70000",   "4e9",
-    "abc",  "f;1;f;f;r",    "s;2;100",       "\xdb\xb0\xae",   "\x80\xff", "\x1b[A",   "d;50",
-    "w",    "t",  "Howdy",  "1;2",  "7.75",  "12.5",  "1000",  "b;d;25.5", "g;1"};
+const std::vector<std::string> kAnswers = {"",          "b",         "c",        "d",
+                                           "f",         "g",         "h",        "k",
+                                           "l",         "n",         "o",        "p",
+                                           "q",         "r",         "s",        "x",
+                                           "?",         "!",         "y",        "yes",
+                                           "1",         "2",         "3",        "0",
+                                           "-1",        "2.5",       "3.5",      "0.1",
+                                           "1.0000001", "15",        "16",       "50",
+                                           "99.99",     "1e3",       "1e12",     "1e40",
+                                           "-1e40",     "32768",     "-70000",   "4e9",
+                                           "abc",       "f;1;f;f;r", "s;2;100",  "\xdb\xb0\xae",
+                                           "\x80\xff",  "\x1b[A",    "d;50",     "w",
+                                           "t",         "Howdy",     "1;2",      "7.75",
+                                           "12.5",      "1000",      "b;d;25.5", "g;1"};
 
 // The same picks on every machine: mt19937's output is fixed by the standard, and only its raw
 // numbers are used (the distributions of the standard library are not fixed).
@@ -85,17 +92,16 @@ void SetUpGame(const testing::TempDir& dir) {
   dir.Write(kGunsFile, EncodeGun({"Derringer", 50, 2}) + EncodeGun({"Navy Revolver", 150, 6}) +
                            EncodeGun({"Peacemaker", 275, 9}) +
                            EncodeGun({"Buffalo Rifle", 1337, 14}));
-  dir.Write(kPlayerFile,
-            testing::PlayerBytes({
-                Rider("John", "Smith", 100, 50, 45, 1, "12-20-1989"),
-                Rider("Mary", "Ann", 16777217, 2147483000, 99, 7, "12-01-1989"),
-                testing::FreeSlot(),
-                Rider("Jesse", "Calloway", 333, 1001, 3, 2, "12-19-1989"),
-                Rider("Belle", "Starr", 0, 7, 1, -2, "11-01-1989"),
-                Rider("\xc7uy", "L\xe9on", 12345, 67891, 60, 4, "12-21-1989"),
-                Rider("Doc", "Holliday", 999999, 3, 45, 12, "12-18-1989"),
-                Rider("Wyatt", "Earp", 7777, 123457, 77, 9, "12-20-1989"),
-            }));
+  dir.Write(kPlayerFile, testing::PlayerBytes({
+                             Rider("John", "Smith", 100, 50, 45, 1, "12-20-1989"),
+                             Rider("Mary", "Ann", 16777217, 2147483000, 99, 7, "12-01-1989"),
+                             testing::FreeSlot(),
+                             Rider("Jesse", "Calloway", 333, 1001, 3, 2, "12-19-1989"),
+                             Rider("Belle", "Starr", 0, 7, 1, -2, "11-01-1989"),
+                             Rider("\xc7uy", "L\xe9on", 12345, 67891, 60, 4, "12-21-1989"),
+                             Rider("Doc", "Holliday", 999999, 3, 45, 12, "12-18-1989"),
+                             Rider("Wyatt", "Earp", 7777, 123457, 77, 9, "12-20-1989"),
+                         }));
   // Wyatt, who never calls, has the Indians set on him: the night's attack and its notice.
   PlayerRecord earp = testing::PlayersIn(dir.Read(kPlayerFile)).back();
   earp.IndiansHired = 1;
@@ -145,9 +151,9 @@ void SaveFiles(const testing::TempDir& dir, const fs::path& to) {
 }
 
 void PlayVisits(const testing::TempDir& dir, const fs::path& out) {
-  const std::vector<std::string> callers = {"John Smith",     "Mary Ann",        "Jesse Calloway",
-                                            "Newcomer Kid",   "\xc7uy L\xe9on",  "Belle Starr",
-                                            "Doc Holliday",   "Another Stranger"};
+  const std::vector<std::string> callers = {"John Smith",   "Mary Ann",        "Jesse Calloway",
+                                            "Newcomer Kid", "\xc7uy L\xe9on",  "Belle Starr",
+                                            "Doc Holliday", "Another Stranger"};
   for (std::uint32_t n = 0; n < 16; ++n) {
     FakePlatform platform;
     platform.clock.Set({1989, 12, 21, static_cast<int>(8 + n % 12), static_cast<int>(n * 7 % 60),

@@ -173,8 +173,8 @@ TEST(ConsoleInTmux, TheSysopsKeysInALocalGame) {
   Tmux tmux(dir / "tmux");
   const std::string status_file = (dir / "exit-status").string();
   tmux.Start("cd " + Quoted(dir.Path().string()) + " && " +
-             testing::ShellCommand((ProgramDirectory() / "dustmarrow").string()) + " LOCAL; echo $? > " +
-             Quoted(status_file));
+             testing::ShellCommand((ProgramDirectory() / "dustmarrow").string()) +
+             " LOCAL; echo $? > " + Quoted(status_file));
   // Everything happens while the title screen waits.
   ASSERT_TRUE(tmux.WaitFor("[ Enter To Start ]")) << tmux.Screen();
   ASSERT_TRUE(tmux.WaitFor("[ALT-D]=Drop to DOS")) << tmux.Screen();

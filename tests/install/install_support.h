@@ -56,8 +56,7 @@ inline ProgramResult RunProgram(const std::filesystem::path& program,
   const std::string directory_text = directory.string();
   posix_spawn_file_actions_addchdir_np(&actions, directory_text.c_str());
   pid_t pid = -1;
-  const int spawned =
-      posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
 
   ProgramResult result;

@@ -31,7 +31,8 @@ TEST(Version, EveryProgramAnswersWithTheProductsVersion) {
   for (const auto& p : kPrograms) {
     SCOPED_TRACE(p.program);
     TempDir directory;
-    const ProgramResult result = RunProgram(BuiltProgram(p.program), {"--version"}, directory.Path());
+    const ProgramResult result =
+        RunProgram(BuiltProgram(p.program), {"--version"}, directory.Path());
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, p.answer);
     EXPECT_EQ(result.err, "");

@@ -1,10 +1,15 @@
 // How a test starts a built program: the program itself, or in a build for another machine the
 // emulator that runs it there (the build's CMAKE_CROSSCOMPILING_EMULATOR, compiled into every
-// test as DUSTMARROW_EMULATOR, its words separated by blanks: "qemu-aarch64 -L /usr/aarch64-linux-gnu").
-// A program under qemu-user cannot start another machine's program by itself: without binfmt
-// the kernel refuses it, so the test names the emulator.
+// test as DUSTMARROW_EMULATOR, its words separated by blanks: "qemu-aarch64 -L
+// /usr/aarch64-linux-gnu"). A program under qemu-user cannot start another machine's program by
+// itself: without binfmt the kernel refuses it, so the test names the emulator.
 #pragma once
 
+#include <elf.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,10 +28,33 @@ inline std::vector<std::string> EmulatorWords() {
   return found;
 }
 
+// Whether `program` is a program of the machine the tests are built for, rather than one of the
+// build machine (cmake, groff, a shell) or a script: only such a program needs the emulator.
+inline bool IsProgramOfThisBuild(const std::string& program) {
+#if defined(__aarch64__)
+  constexpr std::uint16_t kMachine = EM_AARCH64;
+#elif defined(__arm__)
+  constexpr std::uint16_t kMachine = EM_ARM;
+#elif defined(__x86_64__)
+  constexpr std::uint16_t kMachine = EM_X86_64;
+#else
+  constexpr std::uint16_t kMachine = EM_NONE;
+#endif
+  std::ifstream file(program, std::ios::binary);
+  unsigned char header[EI_NIDENT + 4] = {};
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  if (std::memcmp(header, ELFMAG, SELFMAG) != 0) return false;
+  // e_machine follows e_type, in the file's own byte order (little-endian on every target).
+  const auto machine =
+      static_cast<std::uint16_t>(header[EI_NIDENT + 2] | (header[EI_NIDENT + 3] << 8));
+  return machine == kMachine;
+}
+
 // The command line that runs `program` with `arguments`; its first word is what to execvp.
 inline std::vector<std::string> ProgramCommand(const std::string& program,
                                                const std::vector<std::string>& arguments = {}) {
-  std::vector<std::string> words = EmulatorWords();
+  std::vector<std::string> words;
+  if (IsProgramOfThisBuild(program)) words = EmulatorWords();
   words.push_back(program);
   words.insert(words.end(), arguments.begin(), arguments.end());
   return words;
