@@ -269,7 +269,7 @@ struct BigNight {
 // The whole file at once (TempDir::Read goes byte by byte, slow for megabytes).
 std::string ReadWhole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  std::string bytes(std::filesystem::file_size(path), '\0');
+  std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(path)), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return bytes;
 }
