@@ -50,9 +50,9 @@ check_program() {
   described=$(file -b "$path")
   [[ $described == *"$(elf_machine "$target")"* ]] || fail "$path: not for $target: $described"
   [[ $described == *"statically linked"* ]] || fail "$path: not statically linked: $described"
-  if readelf -d "$path" 2>/dev/null | grep -q NEEDED; then
-    fail "$path: needs shared libraries: $(readelf -d "$path" | grep NEEDED | tr -s ' ')"
-  fi
+  local needed
+  needed=$(readelf -d "$path" 2>/dev/null | grep NEEDED || true)
+  [ -z "$needed" ] || fail "$path: needs shared libraries: $(tr -s ' ' <<<"$needed")"
   local answer
   # Run outside any game directory: --version must not need one.
   answer=$(cd "$scratch" && $(emulator "$target") "$path" --version </dev/null 2>&1) ||
@@ -98,13 +98,14 @@ check_archives() {
         fail "$page: its heading names another version: $(head -1 "$page")"
     done
     # No licence has been chosen: the release must not pretend otherwise.
-    if find "$root" -iname 'LICEN[CS]E*' -o -iname 'COPYING*' | grep -q .; then
-      fail "$archive: holds a licence file"
-    fi
+    local licences
+    licences=$(find "$root" -iname 'LICEN[CS]E*' -o -iname 'COPYING*')
+    [ -z "$licences" ] || fail "$archive: holds a licence file: $licences"
   done
   [ -f "$out/dustmarrow-$version-source.tar.gz" ] || fail "no source archive"
   if [ -f "$out/dustmarrow-$version-source.tar.gz" ]; then
-    tar -tzf "$out/dustmarrow-$version-source.tar.gz" | grep -qx "dustmarrow-$version/CMakeLists.txt" ||
+    tar -tzf "$out/dustmarrow-$version-source.tar.gz" >"$scratch/source-list"
+    grep -qx "dustmarrow-$version/CMakeLists.txt" "$scratch/source-list" ||
       fail "the source archive has no dustmarrow-$version/CMakeLists.txt"
   fi
 }
@@ -138,10 +139,12 @@ check_packages() {
     done
     # Nothing outside the package's own places: no game directory, no /etc, nothing enabled.
     local stray
-    stray=$(grep -v -E '^/(usr/games|usr/share/(games/dustmarrow|man|doc/dustmarrow|lintian/overrides)|usr/lib/systemd/system)(/|$)|^/$|^/usr/?$|^/usr/(share|lib)/?$|^/usr/lib/systemd/?$' <<<"$listed" || true)
+    stray=$(grep -v -E '^/(usr/games|usr/share/(games/dustmarrow|man|doc/dustmarrow|lintian/overrides)|usr/lib/systemd/system)(/|$)|^/$|^/usr/?$|^/usr/(share|lib)/?$|^/usr/share/(doc|games|lintian)/?$|^/usr/lib/systemd/?$' <<<"$listed" || true)
     [ -z "$stray" ] || fail "$deb: files outside the package's places: $stray"
-    dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '^\./(postinst|preinst)$' &&
+    dpkg-deb --ctrl-tarfile "$deb" | tar -t >"$scratch/control-list"
+    if grep -qE '^\./(postinst|preinst|postrm|prerm)$' "$scratch/control-list"; then
       fail "$deb: has a maintainer script"
+    fi
     rm -rf "$scratch/deb" && dpkg-deb -x "$deb" "$scratch/deb"
     for program in $(programs); do
       [ -x "$scratch/deb/usr/games/$program" ] && check_program "$scratch/deb/usr/games/$program" "$arch"
