@@ -90,7 +90,7 @@ for target in "${targets[@]}"; do
   cp -r docs "$stage/docs"
   cp man/*.[1-8] "$stage/man/"
   cp -r examples "$stage/examples"
-  rm -f "$stage/examples/.gitattributes"
+  rm -f "$stage/examples/.gitattributes" "$stage/docs/.gitattributes"
   cp packaging/install-xtrn.ini "$stage/"
   # File areas show FILE_ID.DIZ as DOS text.
   sed -e "s/@VERSION@/$version/" -e "s/@TARGET@/$target/" -e 's/$/\r/' \
