@@ -8,7 +8,8 @@
 #
 #   make_dist.sh SOURCE_DIR OUT_DIR VERSION
 #
-# DUSTMARROW_DIST_TARGETS (blank-separated) builds fewer targets, as a quick try does.
+# DUSTMARROW_DIST_TARGETS (blank-separated) builds fewer targets, as a quick try does;
+# DUSTMARROW_MAINTAINER names the packages' maintainer.
 # The programs that go into a release are those of packaging/programs, as cmake --install puts
 # them in bin/; the manual pages, the data and the guide are what it installs.
 set -euo pipefail
@@ -30,6 +31,8 @@ mkdir -p "$work"
 # made: the same commit gives the same bytes.
 epoch=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || date +%s)
 export SOURCE_DATE_EPOCH=$epoch
+# The packages' maintainer: DUSTMARROW_MAINTAINER ("Name <address>"), else the author of the commit.
+maintainer=${DUSTMARROW_MAINTAINER:-$(git -C "$source_dir" log -1 --format='%an <%ae>')}
 
 deb_arch() {
   case $1 in
@@ -118,7 +121,7 @@ for target in "${targets[@]}"; do
     echo
     echo "  * Release $version: see /usr/share/doc/dustmarrow/CHANGELOG.md."
     echo
-    echo " -- $(git log -1 --format='%an <%ae>')  $(date -R -u -d "@$epoch")"
+    echo " -- $maintainer  $(date -R -u -d "@$epoch")"
   } | gzip -9n >"$deb/usr/share/doc/dustmarrow/changelog.gz"
   cp CHANGELOG.md "$deb/usr/share/doc/dustmarrow/"
   cp packaging/debian/dustmaint.service packaging/debian/dustmaint.timer \
@@ -131,7 +134,7 @@ for target in "${targets[@]}"; do
   chmod 644 "$deb/DEBIAN/md5sums"
   size=$(du -sk --apparent-size "$deb/usr" | cut -f1)
   sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" \
-    -e "s/@MAINTAINER@/$(git log -1 --format='%an <%ae>')/" \
+    -e "s|@MAINTAINER@|$maintainer|" \
     packaging/debian/control.in >"$deb/DEBIAN/control"
   find "$deb" -exec touch -h -d "@$epoch" {} +
   dpkg-deb --root-owner-group -Zxz --build "$deb" "$out/dustmarrow_${version}_${arch}.deb" >/dev/null
