@@ -5,6 +5,11 @@ function(dustmarrow_set_options target)
   if(DUSTMARROW_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12 optimising reports overlapping copies inside std::string that cannot happen (its bug
+  # 105329); the release builds of every machine are optimised and keep -Werror.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   set(sanitizers "")
   if(DUSTMARROW_ADDRESS_SANITIZER)
     list(APPEND sanitizers address)
@@ -34,6 +39,10 @@ function(dustmarrow_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   dustmarrow_set_options(${name})
+  # A test that starts a built program starts it through the emulator of a build for another
+  # machine (tests/support/program_command.h).
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+  target_compile_definitions(${name} PRIVATE DUSTMARROW_EMULATOR="${emulator}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "DUSTMARROW_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()

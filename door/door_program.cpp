@@ -11,6 +11,7 @@
 #include "common/text_file.h"
 #include "door/bbsdev_drop.h"
 #include "door/visit.h"
+#include "dustmarrow_version.h"
 
 namespace dustmarrow {
 namespace {
@@ -117,7 +118,7 @@ int Program::Run(const std::vector<std::string>& arguments) {
     return 0;
   }
   if (command.action == CommandLine::Action::kVersion) {
-    env_.out("Dustmarrow v1.0a\n");
+    env_.out(std::string("Dustmarrow ") + kProductVersion + "\n");
     return 0;
   }
 

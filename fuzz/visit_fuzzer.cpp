@@ -239,7 +239,7 @@ void CheckTown(GameHarness& h, const std::string& players_before, const std::str
   // The caller as he logged on: suicide leaves only free marks in the working copy.
   WorkingPlayer caller = v.CurrentPlayer;
   if (v.CurrentRecord != 0 && v.CurrentRecord <= static_cast<std::int64_t>(before.size())) {
-    const PlayerRecord was = DecodePlayer(before[v.CurrentRecord - 1]);
+    const PlayerRecord was = DecodePlayer(before[static_cast<std::size_t>(v.CurrentRecord - 1)]);
     if (!IsFreeSlot(was)) caller = ToWorking(was);
   }
 
@@ -291,7 +291,8 @@ void CheckTown(GameHarness& h, const std::string& players_before, const std::str
 
   if (v.CurrentRecord != 0) {
     Require(v.CurrentRecord <= static_cast<std::int64_t>(after.size()), "the caller is on disk");
-    Require(after[v.CurrentRecord - 1] == EncodePlayer(ToRecord(v.CurrentPlayer, h.visit->Today())),
+    Require(after[static_cast<std::size_t>(v.CurrentRecord - 1)] ==
+                EncodePlayer(ToRecord(v.CurrentPlayer, h.visit->Today())),
             "the caller's cowboy is on disk as the door held him");
   }
 }

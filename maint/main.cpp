@@ -17,6 +17,7 @@
 #include "common/clock.h"
 #include "common/game_lock.h"
 #include "common/random.h"
+#include "dustmarrow_version.h"
 #include "maint/console.h"
 #include "maint/run.h"
 
@@ -31,7 +32,8 @@ constexpr std::string_view kHelp =
     "\n"
     "  --wait SECONDS  wait up to SECONDS for the visits in progress to end (default 0: do not\n"
     "                  wait); when they have not, end with status 75 and change nothing\n"
-    "  --help          show this help and end\n";
+    "  --help          show this help and end\n"
+    "  --version       show the version and end\n";
 
 // The seconds of --wait, or a negative number when the text is none.
 double WaitSeconds(const std::string& text) {
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
     const std::string argument = argv[i];
     if (argument == "--help") {
       std::cout << kHelp;
+      return 0;
+    }
+    if (argument == "--version") {
+      std::cout << "dustmaint (Dustmarrow) " << dustmarrow::kProductVersion << '\n';
       return 0;
     }
     if (argument == "--wait") {

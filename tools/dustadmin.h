@@ -48,6 +48,7 @@ int MailCommand(Context& context);
 int NewSeasonCommand(Context& context);
 int CheckCommand(Context& context);
 int ScoresCommand(Context& context);
+int NewGameCommand(Context& context);
 
 // The whole tool: `arguments` without the program's name. Failures of the operating system are
 // reported on `err` with status kCannotRead; nothing throws out of it.

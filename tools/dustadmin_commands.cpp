@@ -90,6 +90,15 @@ constexpr Command kCommands[] = {
      "\n"
      "  -o, --output DIR   write them into DIR instead of the game directory\n",
      ScoresCommand},
+    {"new-game", "a new game directory with the default data",
+     "usage: dustadmin new-game DIR [--data DATA]\n"
+     "\n"
+     "Makes DIR (or takes it empty) and puts the default game data in it: guns.dat,\n"
+     "DUSTM.TXT, OPEN1.ANS, OPEN1.ASC. The door makes the other files at the first visit.\n"
+     "\n"
+     "  --data DATA   the default data's directory (default: the one installed beside the\n"
+     "                program: share/games/dustmarrow, share/dustmarrow or a release's folder)\n",
+     NewGameCommand},
 };
 
 void ToolHelp(std::ostream& out) {
@@ -99,6 +108,7 @@ void ToolHelp(std::ostream& out) {
          "\n"
          "  -d, --directory DIR   the game directory (default: the current directory)\n"
          "  -h, --help            this help; COMMAND --help tells about one command\n"
+         "  --version             the version\n"
          "\n"
          "Commands:\n";
   for (const Command& command : kCommands) {

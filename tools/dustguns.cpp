@@ -18,6 +18,7 @@
 #include "common/file_system.h"
 #include "common/guns.h"
 #include "common/text_file.h"
+#include "dustmarrow_version.h"
 #include "tools/gun_list.h"
 
 namespace dustmarrow {
@@ -46,6 +47,7 @@ int Help() {
          "  build   GUNS.DAT from the text list, replaced whole, or not at all when the\n"
          "          list has an error\n"
          "  -h, --help  this text\n"
+         "  --version   the version\n"
          "\n"
          "Exit status: 0 done, 1 a list or a file refused, 2 a wrong command line.\n";
   return std::cout ? 0 : kRefused;
@@ -121,6 +123,10 @@ int Build(const std::string& text_path, const std::filesystem::path& guns_path) 
 
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) return Help();
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    std::cout << "dustguns (Dustmarrow) " << kProductVersion << '\n';
+    return std::cout ? 0 : kRefused;
+  }
   if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1]);
   if (arguments.size() == 2 && arguments[0] == "check") return Check(arguments[1]);
   if (arguments.size() == 3 && arguments[0] == "build") return Build(arguments[1], arguments[2]);

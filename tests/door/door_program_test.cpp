@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "door/visit.h"
+#include "dustmarrow_version.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -90,8 +91,10 @@ TEST(DoorProgram, HelpAndVersionPrintOnStandardOutputAndTouchNothing) {
   for (const char* option : {"--help", "-h", "--version"}) {
     ProgramHarness h;
     EXPECT_EQ(h.Run({option}), 0);
-    EXPECT_NE(h.out.str().find(option == std::string("--version") ? "Dustmarrow v1.0a"
-                                                                  : "Usage: dustmarrow"),
+    // The product's version, not the title screen's "v1.0a" that callers know.
+    EXPECT_NE(h.out.str().find(option == std::string("--version")
+                                   ? std::string("Dustmarrow ") + kProductVersion + "\n"
+                                   : std::string("Usage: dustmarrow")),
               std::string::npos);
     EXPECT_EQ(h.err.str(), "");
     EXPECT_EQ(h.made, 0);

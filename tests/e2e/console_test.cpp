@@ -173,8 +173,8 @@ TEST(ConsoleInTmux, TheSysopsKeysInALocalGame) {
   Tmux tmux(dir / "tmux");
   const std::string status_file = (dir / "exit-status").string();
   tmux.Start("cd " + Quoted(dir.Path().string()) + " && " +
-             Quoted((ProgramDirectory() / "dustmarrow").string()) + " LOCAL; echo $? > " +
-             Quoted(status_file));
+             testing::ShellCommand((ProgramDirectory() / "dustmarrow").string()) +
+             " LOCAL; echo $? > " + Quoted(status_file));
   // Everything happens while the title screen waits.
   ASSERT_TRUE(tmux.WaitFor("[ Enter To Start ]")) << tmux.Screen();
   ASSERT_TRUE(tmux.WaitFor("[ALT-D]=Drop to DOS")) << tmux.Screen();
@@ -249,7 +249,7 @@ TEST(ConsoleInTmux, TheWordOfTheShellsBannerLeavesTheShell) {
     // ENV as a sysop writes it, to be expanded by the shell.
     tmux.Start("cd " + Quoted(dir.Path().string()) + " && HOME=" + Quoted((dir / "home").string()) +
                " ENV='$HOME/.shrc' SHELL=" + c.shell + " " +
-               Quoted((ProgramDirectory() / "dustmarrow").string()) + " LOCAL");
+               testing::ShellCommand((ProgramDirectory() / "dustmarrow").string()) + " LOCAL");
     ASSERT_TRUE(tmux.WaitFor("[ALT-D]=Drop to DOS")) << tmux.Screen();
     tmux.Keys("M-d");
     ASSERT_TRUE(tmux.WaitFor("sysop$")) << tmux.Screen();
@@ -289,7 +289,7 @@ TEST(ConsoleInTmux, TheShellsPromptComesBelowTheDoorsLastLine) {
     WritePictures(dir);
     Tmux tmux(dir / "tmux");
     tmux.Start("cd " + Quoted(dir.Path().string()) + " && " +
-               Quoted((ProgramDirectory() / "dustmarrow").string()) + c.arguments +
+               testing::ShellCommand((ProgramDirectory() / "dustmarrow").string()) + c.arguments +
                "; printf 'PROMPT$ '; sleep 60");
     if (c.keys != nullptr) {
       ASSERT_TRUE(tmux.WaitFor("[ Enter To Start ]")) << tmux.Screen();

@@ -62,10 +62,12 @@ class FightStage {
 
   // A record as the file holds it now, byte for byte.
   std::string StoredBytes(std::int64_t n) const {
-    return h.dir.Read(kPlayerFile).substr((n - 1) * kPlayerRecordLength, kPlayerRecordLength);
+    return h.dir.Read(kPlayerFile)
+        .substr(static_cast<std::size_t>(n - 1) * kPlayerRecordLength, kPlayerRecordLength);
   }
   std::string BytesAtStart(std::int64_t n) const {
-    return players_at_start.substr((n - 1) * kPlayerRecordLength, kPlayerRecordLength);
+    return players_at_start.substr(static_cast<std::size_t>(n - 1) * kPlayerRecordLength,
+                                   kPlayerRecordLength);
   }
   std::string News() const { return h.dir.Read(kNewsFile); }
 

@@ -139,7 +139,8 @@ TEST(Examples, EachBoardsScriptStartsTheDoorWithTheArgumentsTheGuideGives) {
     std::string script = ReadFileBytes(SourceDirectory() / "examples" / start.script);
     const std::pair<std::string, std::string> kInstalled[] = {
         {"/var/games/dustmarrow", game.Path().string()},
-        {"/usr/local/bin/dustmarrow", testing::BuiltProgram("dustmarrow").string()},
+        {"/usr/local/bin/dustmarrow",
+         testing::ShellCommand(testing::BuiltProgram("dustmarrow").string())},
         {"MYSTIC=/mystic", "MYSTIC=" + board.Path().string()},
     };
     for (const auto& [from, to] : kInstalled) {

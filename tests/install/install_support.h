@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_command.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -49,17 +50,13 @@ inline ProgramResult RunProgram(const std::filesystem::path& program,
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   const std::string program_text = program.string();
-  std::vector<std::string> words{program_text};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> words = ProgramCommand(program_text, arguments);
+  std::vector<char*> argv = ArgumentPointers(words);
 
   const std::string directory_text = directory.string();
   posix_spawn_file_actions_addchdir_np(&actions, directory_text.c_str());
   pid_t pid = -1;
-  const int spawned =
-      posix_spawn(&pid, program_text.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
 
   ProgramResult result;

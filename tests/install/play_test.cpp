@@ -66,6 +66,9 @@ DoorProcess::Options Play(const std::filesystem::path& game_directory) {
 }
 
 TEST(PlayCommand, StartsALocalGameInAFreshGameDirectory) {
+  // ./play starts the programs itself, which a build for another machine cannot do without the
+  // emulator; the script is the same on every machine.
+  if (!testing::EmulatorWords().empty()) GTEST_SKIP() << "a build for another machine";
   TempDir dir;
   const std::filesystem::path game = dir / "game-dir";
   ASSERT_TRUE(PlayAFirstGame(game));
@@ -78,6 +81,9 @@ TEST(PlayCommand, StartsALocalGameInAFreshGameDirectory) {
 }
 
 TEST(PlayCommand, KeepsTheCowboysAndTheSysopsOwnFilesOfAnEarlierGame) {
+  // ./play starts the programs itself, which a build for another machine cannot do without the
+  // emulator; the script is the same on every machine.
+  if (!testing::EmulatorWords().empty()) GTEST_SKIP() << "a build for another machine";
   TempDir dir;
   const std::filesystem::path game = dir / "game-dir";
   ASSERT_TRUE(PlayAFirstGame(game));
@@ -113,6 +119,9 @@ TEST(PlayCommand, KeepsTheCowboysAndTheSysopsOwnFilesOfAnEarlierGame) {
 // The guide's trial game leaves a cowboy called Sysop in the game; the installed tool finds him
 // and takes him out, and the next game in the directory enrols afresh into his slot.
 TEST(PlayCommand, TheTrialGamesCowboyIsTakenOutWithDustadmin) {
+  // ./play starts the programs itself, which a build for another machine cannot do without the
+  // emulator; the script is the same on every machine.
+  if (!testing::EmulatorWords().empty()) GTEST_SKIP() << "a build for another machine";
   TempDir dir;
   const std::filesystem::path game = dir / "game-dir";
   ASSERT_TRUE(PlayAFirstGame(game));

@@ -24,6 +24,7 @@
 #include "common/news.h"
 #include "maint/indian_attacks.h"
 #include "tests/maint/fixtures.h"
+#include "tests/support/program_command.h"
 
 namespace dustmarrow {
 namespace {
@@ -62,11 +63,9 @@ pid_t Start(const TempDir& directory, const TempDir& logs,
     }
     ::dup2(out_fd, STDOUT_FILENO);
     ::dup2(err_fd, STDERR_FILENO);
-    std::vector<char*> argv = {const_cast<char*>("dustmaint")};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    std::vector<std::string> words = testing::ProgramCommand(program, arguments);
+    std::vector<char*> argv = testing::ArgumentPointers(words);
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   return pid;
@@ -115,7 +114,9 @@ Result RunAtTerminal(const TempDir& directory) {
   const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
   if (pid == 0) {
     if (::chdir(directory.Path().c_str()) != 0) ::_exit(126);
-    ::execl(program.c_str(), "dustmaint", static_cast<char*>(nullptr));
+    std::vector<std::string> words = testing::ProgramCommand(program);
+    std::vector<char*> argv = testing::ArgumentPointers(words);
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   std::string out;
@@ -286,7 +287,7 @@ struct BigNight {
 // The whole file at once (TempDir::Read goes byte by byte, slow for megabytes).
 std::string ReadWhole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  std::string bytes(std::filesystem::file_size(path), '\0');
+  std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(path)), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return bytes;
 }

@@ -106,12 +106,9 @@ class BoardProcess {
       } else {
         ::setenv("TERM", "xterm", 1);
       }
-      std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(program.c_str()));
-      for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
+      std::vector<std::string> words = ProgramCommand(program, arguments);
+      std::vector<char*> argv = ArgumentPointers(words);
+      ::execvp(argv[0], argv.data());
       _exit(127);
     }
     if (child_end >= 0) ::close(child_end);

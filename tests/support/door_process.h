@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/program_command.h"
+
 namespace dustmarrow::testing {
 
 // The directory the build puts the programs in.
@@ -66,13 +68,9 @@ class DoorProcess {
       if (options.caller_line) ::setenv("DUSTMARROW_COM1", caller_name_.c_str(), 1);
       for (const auto& [name, value] : options.environment)
         ::setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(program.c_str()));
-      for (const std::string& argument : options.arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-      }
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
+      std::vector<std::string> words = ProgramCommand(program, options.arguments);
+      std::vector<char*> argv = ArgumentPointers(words);
+      ::execvp(argv[0], argv.data());
       _exit(127);
     }
   }
