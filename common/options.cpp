@@ -36,8 +36,26 @@ char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// An argument as a refusal shows it: a control byte written as \xHH, so that an argument can never
+// reach the terminal that shows the refusal as a control sequence.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  return "'" + Shown(text) + "'";
 }
 
 // "TERM  help" rows, the help wrapped at `width` columns and lined up after the widest term (but
@@ -180,7 +198,7 @@ void OptionTable::Exclusive(std::vector<std::string> names, std::string why) {
 
 std::string OptionTable::BadValue(std::string_view option, std::string_view value,
                                   std::string_view complaint) {
-  return std::string(option) + " " + std::string(value) + ": " + std::string(complaint);
+  return Shown(option) + " " + Shown(value) + ": " + std::string(complaint);
 }
 
 std::optional<std::string> OptionTable::ReadWholeValue(std::string_view option,

@@ -134,7 +134,8 @@ class OptionTable {
   // their order, and then `why`: "--telnet and --no-telnet" + " contradict each other".
   void Exclusive(std::vector<std::string> names, std::string why);
 
-  // The usual refusal of a value: "--node x: " + complaint.
+  // The usual refusal of a value: "--node x: " + complaint. Control bytes of the option and the
+  // value are shown as \xHH, as in every refusal the table makes.
   static std::string BadValue(std::string_view option, std::string_view value,
                               std::string_view complaint);
 

@@ -141,6 +141,10 @@ TEST(OptionTable, RefusesAWrongCommandLineInOneExactLine) {
       {{}, Kind::kMissingArgument, "needs FILE"},
       {{"--json"}, Kind::kMissingArgument, "needs FILE"},
       {{"a", "b", "c"}, Kind::kExtraArgument, "takes only FILE SECOND, not 'c'"},
+      // What the refusal echoes cannot drive the terminal that shows it.
+      {{"--\x1b[2J", "a"}, Kind::kUnknownOption, "unknown option '--\\x1B[2J'"},
+      {{"--node", "1\x07", "a"}, Kind::kBadValue, "--node 1\\x07: not a node number"},
+      {{"a", "b", "\x7f\r"}, Kind::kExtraArgument, "takes only FILE SECOND, not '\\x7F\\x0D'"},
       // The first fault is the one reported.
       {{"--frob", "--node", "0"}, Kind::kUnknownOption, "unknown option '--frob'"},
   };
