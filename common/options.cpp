@@ -28,17 +28,7 @@ struct OptionTable::CommandEntry {
   std::unique_ptr<OptionTable> table;
 };
 
-namespace {
-
-using Kind = UsageFault::Kind;
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// An argument as a refusal shows it: a control byte written as \xHH, so that an argument can never
-// reach the terminal that shows the refusal as a control sequence.
-std::string Shown(std::string_view text) {
+std::string ShownArgument(std::string_view text) {
   std::string shown;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -54,8 +44,16 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
+namespace {
+
+using Kind = UsageFault::Kind;
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string Quoted(std::string_view text) {
-  return "'" + Shown(text) + "'";
+  return "'" + ShownArgument(text) + "'";
 }
 
 // "TERM  help" rows, the help wrapped at `width` columns and lined up after the widest term (but
@@ -153,6 +151,11 @@ OptionTable& OptionTable::Version(std::string line, std::string help) {
   return *this;
 }
 
+OptionTable& OptionTable::UsageLabel(std::string label) {
+  usage_label_ = std::move(label);
+  return *this;
+}
+
 OptionTable& OptionTable::WrapAt(std::size_t columns) {
   wrap_at_ = columns;
   return *this;
@@ -198,7 +201,7 @@ void OptionTable::Exclusive(std::vector<std::string> names, std::string why) {
 
 std::string OptionTable::BadValue(std::string_view option, std::string_view value,
                                   std::string_view complaint) {
-  return Shown(option) + " " + Shown(value) + ": " + std::string(complaint);
+  return ShownArgument(option) + " " + ShownArgument(value) + ": " + std::string(complaint);
 }
 
 std::optional<std::string> OptionTable::ReadWholeValue(std::string_view option,
@@ -247,7 +250,7 @@ void OptionTable::Positionals(std::vector<std::string>& values, std::string name
 
 OptionTable& OptionTable::Command(std::string name, std::string summary) {
   auto table = std::make_unique<OptionTable>(program_ + " " + name);
-  table->WrapAt(wrap_at_);
+  table->WrapAt(wrap_at_).UsageLabel(usage_label_);
   OptionTable& added = *table;
   commands_.push_back({std::move(name), std::move(summary), std::move(table)});
   return added;
@@ -259,11 +262,15 @@ ParsedCommandLine OptionTable::Parse(const std::vector<std::string>& arguments) 
   return parsed;
 }
 
+std::string OptionTable::RefusalReport(std::string_view line) const {
+  return program_ + ": " + std::string(line) + "\n" + UsageLines() + "Try '" + program_ +
+         " --help'.\n";
+}
+
 void OptionTable::Refuse(ParsedCommandLine& parsed, UsageFault fault) const {
   parsed.ask = ParsedCommandLine::Ask::kUsageError;
   parsed.program = program_;
-  parsed.text =
-      program_ + ": " + fault.text + "\n" + UsageLines() + "Try '" + program_ + " --help'.\n";
+  parsed.text = RefusalReport(fault.text);
   parsed.fault = std::move(fault);
 }
 
@@ -339,7 +346,9 @@ void OptionTable::ParseFrom(const std::vector<std::string>& arguments, std::size
       }
       if (!attached) {
         if (i + 1 >= arguments.size()) {
-          note(Kind::kMissingValue, written, written + " needs a value");
+          const std::string& needs = entry->option.needs;
+          note(Kind::kMissingValue, written,
+               written + " needs " + (needs.empty() ? "a value" : needs));
           continue;
         }
         attached = arguments[++i];
@@ -461,7 +470,8 @@ std::string OptionTable::UsageLines() const {
   if (lines.empty()) lines.push_back(program_ + SynopsisTail());
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    out += (i == 0 ? "usage: " : "       ") + lines[i] + "\n";
+    out +=
+        (i == 0 ? usage_label_ + " " : std::string(usage_label_.size() + 1, ' ')) + lines[i] + "\n";
   }
   return out;
 }

@@ -44,11 +44,25 @@ namespace dustmarrow {
 inline constexpr int kUsageStatus = 64;  // EX_USAGE
 
 struct OptionName {
+  OptionName(std::string long_name, char short_letter, std::string value, std::string help_text,
+             std::string needs_text = {})
+      : name(std::move(long_name)),
+        short_name(short_letter),
+        value_name(std::move(value)),
+        help(std::move(help_text)),
+        needs(std::move(needs_text)) {}
+
   std::string name;        // the long name without its hyphens: "directory"
   char short_name = 0;     // 'd', or 0 for none
   std::string value_name;  // "DIR"; empty for an option that takes no value
   std::string help;        // one sentence; --help wraps it
+  std::string needs;       // what a refusal says is missing without the value ("a directory");
+                           // empty: "a value"
 };
+
+// An argument as a refusal shows it: each control byte written as \xHH, so that no argument can
+// reach the terminal that shows the refusal as a control sequence.
+std::string ShownArgument(std::string_view text);
 
 // Why a command line is refused.
 struct UsageFault {
@@ -107,7 +121,8 @@ class OptionTable {
   OptionTable& HelpText(std::string help);  // the help of -h, --help
   // Adds --version, which answers with `line`.
   OptionTable& Version(std::string line, std::string help = "the version");
-  OptionTable& WrapAt(std::size_t columns);  // the width --help is wrapped to (100)
+  OptionTable& WrapAt(std::size_t columns);    // the width --help is wrapped to (100)
+  OptionTable& UsageLabel(std::string label);  // what the usage lines open with ("usage:")
 
   // --- Options -----------------------------------------------------------------------------------
   // A reader of a value: nothing when it takes the value, else the whole line that refuses it
@@ -155,6 +170,9 @@ class OptionTable {
   ParsedCommandLine Parse(const std::vector<std::string>& arguments) const;
   std::string HelpPage() const;
   std::string UsageLines() const;  // "usage: ..." and its continuation lines
+  // The report of a refusal in this table's words: "PROGRAM: line", the usage lines, and where to
+  // read more. For what a program refuses itself once the table has taken the command line.
+  std::string RefusalReport(std::string_view line) const;
 
  private:
   struct Entry;
@@ -182,6 +200,7 @@ class OptionTable {
   std::optional<std::string> version_;
   std::string version_help_;
   std::size_t wrap_at_ = 100;
+  std::string usage_label_ = "usage:";
   std::vector<Entry> entries_;
   std::vector<std::pair<std::vector<std::string>, std::string>> exclusive_;
   std::vector<PositionalEntry> positionals_;

@@ -35,7 +35,7 @@ struct Program {
     table.Flag(json, {"json", 0, "", "as JSON"});
     table.Flag(plain, {"plain", 0, "", "no colours"});
     table.Flag(fancy, {"fancy", 0, "", "all colours"});
-    table.Text(directory, {"directory", 'd', "DIR", "the directory"});
+    table.Text(directory, {"directory", 'd', "DIR", "the directory", "a directory"});
     table.Texts(tags, {"tag", 't', "TAG", "a tag; may be given again"});
     table.Whole(node, {"node", 0, "N", "the node"}, 1, 99999, "not a node number");
     table.Choice(colour, {"colour", 0, "C", "the colour"},
@@ -123,7 +123,8 @@ TEST(OptionTable, RefusesAWrongCommandLineInOneExactLine) {
       {{"-dx", "a"}, Kind::kUnknownOption, "unknown option '-dx'"},  // no values glued on
       {{"--j", "a"}, Kind::kUnknownOption, "unknown option '--j'"},  // no abbreviations
       {{"a", "--node"}, Kind::kMissingValue, "--node needs a value"},
-      {{"a", "-d"}, Kind::kMissingValue, "-d needs a value"},
+      {{"a", "-d"}, Kind::kMissingValue, "-d needs a directory"},
+      {{"a", "--directory"}, Kind::kMissingValue, "--directory needs a directory"},
       {{"--json=yes", "a"}, Kind::kUnwantedValue, "--json takes no value"},
       {{"--node", "2", "--node=3", "a"}, Kind::kGivenTwice, "--node is given twice"},
       {{"-d", "x", "--directory", "y", "a"}, Kind::kGivenTwice, "--directory is given twice"},
@@ -347,6 +348,25 @@ TEST(OptionTable, HelpIsTheHelpOfTheTableItStandsIn) {
             "Options:\n"
             "  --all       every record\n"
             "  -h, --help  this help\n");
+}
+
+TEST(OptionTable, AProgramRefusesInTheSameFormWhatOnlyItCanCheck) {
+  std::string wait;
+  OptionTable table("dustmaint");
+  table.UsageLabel("Usage:").Synopsis("[--wait SECONDS]").Synopsis("--help");
+  table.Text(wait, {"wait", 0, "SECONDS", "how long", "a number of seconds"});
+  EXPECT_EQ(table.Parse({"--wait"}).text,
+            "dustmaint: --wait needs a number of seconds\n"
+            "Usage: dustmaint [--wait SECONDS]\n"
+            "       dustmaint --help\n"
+            "Try 'dustmaint --help'.\n");
+  EXPECT_EQ(table.RefusalReport("callers are in the door"),
+            "dustmaint: callers are in the door\n"
+            "Usage: dustmaint [--wait SECONDS]\n"
+            "       dustmaint --help\n"
+            "Try 'dustmaint --help'.\n");
+  EXPECT_EQ(ShownArgument("a\tb\x1b"), "a\\x09b\\x1B");
+  EXPECT_EQ(ShownArgument("caf\xc3\xa9"), "caf\xc3\xa9");  // UTF-8 stays as it is
 }
 
 TEST(OptionTable, SynopsisLinesGivenReplaceTheMadeOnes) {
