@@ -274,156 +274,153 @@ void OptionTable::Refuse(ParsedCommandLine& parsed, UsageFault fault) const {
   parsed.fault = std::move(fault);
 }
 
+// One table's reading of the arguments: the first thing wrong (a later --help still answers), and
+// what has been taken so far.
+struct OptionTable::Parsing {
+  const std::vector<std::string>& arguments;
+  ParsedCommandLine& parsed;
+  std::optional<UsageFault> fault;
+  bool help = false;
+  bool version = false;
+  std::map<std::string, std::string> written_as;  // long name -> as written
+  std::vector<std::string> positional;
+
+  void Note(Kind kind, std::string option, std::string text, std::string value = {}) {
+    if (!fault) fault = UsageFault{kind, std::move(option), std::move(value), std::move(text)};
+  }
+};
+
 void OptionTable::ParseFrom(const std::vector<std::string>& arguments, std::size_t first,
                             ParsedCommandLine& parsed) const {
   parsed.program = program_;
-  std::optional<UsageFault> fault;  // the first thing wrong; a later --help still answers
-  const auto note = [&fault](Kind kind, std::string option, std::string text,
-                             std::string value = {}) {
-    if (!fault) fault = UsageFault{kind, std::move(option), std::move(value), std::move(text)};
-  };
-  bool help = false;
-  bool version = false;
-  std::map<std::string, std::string> written_as;  // long name -> as written, in this table
-  std::vector<std::string> positional;
+  Parsing parsing{arguments, parsed, std::nullopt, false, false, {}, {}};
   bool options_ended = false;
-
   for (std::size_t i = first; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (!options_ended && argument == "--") {
       options_ended = true;
-      continue;
+    } else if (!options_ended && argument.size() > 1 && argument[0] == '-') {
+      TakeOption(parsing, i);
+    } else if (commands_.empty()) {
+      parsing.positional.push_back(argument);
+    } else {
+      // The command: what follows is its own table's to read.
+      const auto command = std::find_if(commands_.begin(), commands_.end(),
+                                        [&](const CommandEntry& c) { return c.name == argument; });
+      if (command == commands_.end()) {
+        return Refuse(
+            parsed, {Kind::kUnknownCommand, argument, {}, Quoted(argument) + " is not a command"});
+      }
+      if (!parsing.help && !parsing.version && !parsing.fault) {
+        parsed.command += (parsed.command.empty() ? "" : " ") + command->name;
+        return command->table->ParseFrom(arguments, i + 1, parsed);
+      }
+      break;
     }
-    if (!options_ended && argument.size() > 1 && argument[0] == '-') {
-      std::string written = argument;
-      std::optional<std::string> attached;
-      if (argument.starts_with("--")) {
-        if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
-          written = argument.substr(0, equals);
-          attached = argument.substr(equals + 1);
-        }
-      }
-      if (written == "-h" || written == "--help") {
-        help = true;
-        continue;
-      }
-      if (version_ && written == "--version") {
-        version = true;
-        continue;
-      }
-      const auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return written == "--" + e.option.name ||
-               (e.option.short_name != 0 && written.size() == 2 &&
-                written[1] == e.option.short_name);
-      });
-      if (entry == entries_.end()) {
-        note(Kind::kUnknownOption, written, "unknown option " + Quoted(written));
-        continue;
-      }
-      const std::string& name = entry->option.name;
-      if (!entry->read && attached) {
-        note(Kind::kUnwantedValue, written, written + " takes no value");
-        continue;
-      }
-      if (!entry->repeatable && written_as.count(name) != 0) {
-        note(Kind::kGivenTwice, written, written + " is given twice");
-        continue;
-      }
-      for (const auto& [names, why] : exclusive_) {
-        if (std::find(names.begin(), names.end(), name) == names.end()) continue;
-        for (const std::string& other : names) {
-          const auto earlier = written_as.find(other);
-          if (other != name && earlier != written_as.end()) {
-            note(Kind::kConflict, written, earlier->second + " and " + written + why);
-          }
-        }
-      }
-      written_as.emplace(name, written);
-      parsed.given.insert(name);
-      if (!entry->read) {
-        entry->set();
-        continue;
-      }
-      if (!attached) {
-        if (i + 1 >= arguments.size()) {
-          const std::string& needs = entry->option.needs;
-          note(Kind::kMissingValue, written,
-               written + " needs " + (needs.empty() ? "a value" : needs));
-          continue;
-        }
-        attached = arguments[++i];
-      }
-      if (std::optional<std::string> refusal = entry->read(written, *attached)) {
-        note(Kind::kBadValue, written, std::move(*refusal), *attached);
-      }
-      continue;
-    }
-    if (commands_.empty()) {
-      positional.push_back(argument);
-      continue;
-    }
-    // The command: what follows is its own table's to read.
-    const auto command = std::find_if(commands_.begin(), commands_.end(),
-                                      [&](const CommandEntry& c) { return c.name == argument; });
-    if (command == commands_.end()) {
-      Refuse(parsed, {Kind::kUnknownCommand, argument, {}, Quoted(argument) + " is not a command"});
-      return;
-    }
-    if (!help && !version && !fault) {
-      parsed.command += (parsed.command.empty() ? "" : " ") + command->name;
-      command->table->ParseFrom(arguments, i + 1, parsed);
-      return;
-    }
-    break;
   }
 
-  if (help) {
+  if (parsing.help) {
     parsed.ask = ParsedCommandLine::Ask::kHelp;
     parsed.text = HelpPage();
-    return;
-  }
-  if (version) {
+  } else if (parsing.version) {
     parsed.ask = ParsedCommandLine::Ask::kVersion;
     parsed.text = *version_ + "\n";
+  } else if (parsing.fault) {
+    Refuse(parsed, std::move(*parsing.fault));
+  } else if (!commands_.empty()) {
+    Refuse(parsed, {Kind::kMissingCommand, {}, {}, "needs a command"});
+  } else {
+    AssignPositionals(parsing);
+  }
+}
+
+void OptionTable::TakeOption(Parsing& parsing, std::size_t& i) const {
+  const std::vector<std::string>& arguments = parsing.arguments;
+  const std::string& argument = arguments[i];
+  std::string written = argument;
+  std::optional<std::string> attached;
+  if (argument.starts_with("--")) {
+    if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
+      written = argument.substr(0, equals);
+      attached = argument.substr(equals + 1);
+    }
+  }
+  if (written == "-h" || written == "--help") {
+    parsing.help = true;
     return;
   }
-  if (fault) return Refuse(parsed, std::move(*fault));
-  if (!commands_.empty()) return Refuse(parsed, {Kind::kMissingCommand, {}, {}, "needs a command"});
+  if (version_ && written == "--version") {
+    parsing.version = true;
+    return;
+  }
+  const auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+    return written == "--" + e.option.name ||
+           (e.option.short_name != 0 && written.size() == 2 && written[1] == e.option.short_name);
+  });
+  if (entry == entries_.end()) {
+    return parsing.Note(Kind::kUnknownOption, written, "unknown option " + Quoted(written));
+  }
+  const std::string& name = entry->option.name;
+  if (!entry->read && attached) {
+    return parsing.Note(Kind::kUnwantedValue, written, written + " takes no value");
+  }
+  if (!entry->repeatable && parsing.written_as.count(name) != 0) {
+    return parsing.Note(Kind::kGivenTwice, written, written + " is given twice");
+  }
+  for (const auto& [names, why] : exclusive_) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) continue;
+    for (const std::string& other : names) {
+      const auto earlier = parsing.written_as.find(other);
+      if (other != name && earlier != parsing.written_as.end()) {
+        parsing.Note(Kind::kConflict, written, earlier->second + " and " + written + why);
+      }
+    }
+  }
+  parsing.written_as.emplace(name, written);
+  parsing.parsed.given.insert(name);
+  if (!entry->read) return entry->set();
+  if (!attached) {
+    if (i + 1 >= arguments.size()) {
+      const std::string& needs = entry->option.needs;
+      return parsing.Note(Kind::kMissingValue, written,
+                          written + " needs " + (needs.empty() ? "a value" : needs));
+    }
+    attached = arguments[++i];
+  }
+  if (std::optional<std::string> refusal = entry->read(written, *attached)) {
+    parsing.Note(Kind::kBadValue, written, std::move(*refusal), *attached);
+  }
+}
 
+void OptionTable::AssignPositionals(Parsing& parsing) const {
+  const std::vector<std::string>& positional = parsing.positional;
   std::size_t next = 0;
   for (const PositionalEntry& entry : positionals_) {
     const std::size_t left = positional.size() - next;
-    switch (entry.kind) {
-      case PositionalEntry::Kind::kOne:
-        if (left == 0)
-          return Refuse(parsed, {Kind::kMissingArgument, {}, {}, "needs " + entry.name});
-        *entry.one = positional[next++];
-        break;
-      case PositionalEntry::Kind::kOptional:
-        if (left > 0) *entry.one = positional[next++];
-        break;
-      case PositionalEntry::Kind::kRest:
-        if (left < entry.least) {
-          return Refuse(parsed, {Kind::kMissingArgument, {}, {}, "needs " + entry.name});
-        }
-        entry.rest->assign(positional.begin() + static_cast<std::ptrdiff_t>(next),
-                           positional.end());
-        next = positional.size();
-        break;
+    const bool missing = entry.kind == PositionalEntry::Kind::kOne
+                             ? left == 0
+                             : entry.kind == PositionalEntry::Kind::kRest && left < entry.least;
+    if (missing) {
+      return Refuse(parsing.parsed, {Kind::kMissingArgument, {}, {}, "needs " + entry.name});
+    }
+    if (entry.kind == PositionalEntry::Kind::kRest) {
+      entry.rest->assign(positional.begin() + static_cast<std::ptrdiff_t>(next), positional.end());
+      next = positional.size();
+    } else if (left > 0) {
+      *entry.one = positional[next++];
     }
   }
-  if (next < positional.size()) {
-    const std::string& extra = positional[next];
-    if (positionals_.empty()) {
-      return Refuse(parsed, {Kind::kExtraArgument, extra, {}, "takes no arguments"});
-    }
-    std::string names;
-    for (const PositionalEntry& entry : positionals_)
-      names += (names.empty() ? "" : " ") + entry.name;
-    return Refuse(
-        parsed,
-        {Kind::kExtraArgument, extra, {}, "takes only " + names + ", not " + Quoted(extra)});
+  if (next == positional.size()) return;
+  const std::string& extra = positional[next];
+  if (positionals_.empty()) {
+    return Refuse(parsing.parsed, {Kind::kExtraArgument, extra, {}, "takes no arguments"});
   }
+  std::string names;
+  for (const PositionalEntry& entry : positionals_) {
+    names += (names.empty() ? "" : " ") + entry.name;
+  }
+  Refuse(parsing.parsed,
+         {Kind::kExtraArgument, extra, {}, "takes only " + names + ", not " + Quoted(extra)});
 }
 
 std::string OptionTable::SynopsisTail() const {

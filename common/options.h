@@ -111,11 +111,12 @@ class OptionTable {
   OptionTable& operator=(const OptionTable&) = delete;
   ~OptionTable();
 
-  // --- The texts of --help ---------------------------------------------------------------------
+  // The texts of --help.
+
   // A usage line (without "usage: " and the program's name); given none, they are made from the
   // table.
   OptionTable& Synopsis(std::string line);
-  // Printed as written after the usage lines, and at the end.
+  // Printed as written: the description after the usage lines, the epilogue at the end.
   OptionTable& Description(std::string text);
   OptionTable& Epilogue(std::string text);
   OptionTable& HelpText(std::string help);  // the help of -h, --help
@@ -124,7 +125,8 @@ class OptionTable {
   OptionTable& WrapAt(std::size_t columns);    // the width --help is wrapped to (100)
   OptionTable& UsageLabel(std::string label);  // what the usage lines open with ("usage:")
 
-  // --- Options -----------------------------------------------------------------------------------
+  // The options.
+
   // A reader of a value: nothing when it takes the value, else the whole line that refuses it
   // (BadValue says it in the usual form). `option` is the name as it was written.
   using ValueReader =
@@ -154,17 +156,15 @@ class OptionTable {
   static std::string BadValue(std::string_view option, std::string_view value,
                               std::string_view complaint);
 
-  // --- Positional arguments, in their order
-  // --------------------------------------------------------
+  // The positional arguments, in their order.
+
   void Positional(std::string& value, std::string name);
   void OptionalPositional(std::string& value, std::string name);
   // The rest of the arguments, at least `least` of them; the last positional of a table.
   void Positionals(std::vector<std::string>& values, std::string name, std::size_t least = 0);
 
-  // --- Commands
-  // ------------------------------------------------------------------------------------ A command
-  // with a table of its own, which the caller fills in. A table of commands takes no positional
-  // arguments of its own: the first one names the command.
+  // A command with a table of its own, which the caller fills in. A table of commands takes no
+  // positional arguments of its own: the first one names the command.
   OptionTable& Command(std::string name, std::string summary);
 
   ParsedCommandLine Parse(const std::vector<std::string>& arguments) const;
@@ -189,6 +189,9 @@ class OptionTable {
   static bool SameWord(std::string_view a, std::string_view b, bool ignore_case);
   void ParseFrom(const std::vector<std::string>& arguments, std::size_t first,
                  ParsedCommandLine& parsed) const;
+  // The option at arguments[i], and its value (moving i past it when it is the next argument).
+  void TakeOption(Parsing& parsing, std::size_t& i) const;
+  void AssignPositionals(Parsing& parsing) const;
   void Refuse(ParsedCommandLine& parsed, UsageFault fault) const;
   std::string SynopsisTail() const;
 
