@@ -1,19 +1,11 @@
 #include "common/whole_number.h"
 
 namespace dustmarrow {
-namespace {
-
-bool Blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-}  // namespace
-
 WholeReading ReadWholeNumber(std::string_view text, std::int64_t low, std::int64_t high,
                              WholeForm form) {
   if (form.blanks_around) {
-    while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   }
   bool negative = false;
   if (form.sign && !text.empty() && (text.front() == '+' || text.front() == '-')) {

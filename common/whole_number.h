@@ -14,7 +14,9 @@ namespace dustmarrow {
 
 // What a text may hold besides its digits. By default nothing: decimal digits only.
 struct WholeForm {
-  bool blanks_around = false;   // blanks and tabs before and after, as a drop file's line has them
+  // Blanks before and after, as a drop file's line may have them: blanks only, as Trim takes them
+  // off (a tab is no blank).
+  bool blanks_around = false;
   bool sign = false;            // one "+" or "-" before the digits
   std::size_t most_digits = 0;  // at most this many digits (leading zeros count); 0: any number
 };
