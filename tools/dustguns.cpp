@@ -100,7 +100,7 @@ int Run(const std::vector<std::string>& arguments) {
   std::string build_file;
   OptionTable table("dustguns");
   table.HelpText("this text; COMMAND --help tells about one command")
-      .Version("dustguns (Dustmarrow) " DUSTMARROW_VERSION)
+      .Version("dustguns (Dustmarrow) " DUSTMARROW_VERSION, "the tool's version")
       .Epilogue("Exit status: 0 done, 1 a list or a file refused, 64 a wrong command line.\n");
   OptionTable& list = table.Command(
       "list", "the price list of GUNS.DAT as text, one gun a line: name, cost, strength");
