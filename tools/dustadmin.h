@@ -64,8 +64,9 @@ namespace dustmarrow::admin {
 
 // Takes `flag` out of the command's arguments; true when it was there.
 bool TakeFlag(Context& context, std::string_view flag);
-// Takes `option` and the value after it out of the arguments (also written option=value);
-// false with a usage error reported when the value is missing.
+// Takes `option` and the value after it out of the arguments (also written option=value); true
+// when the option is not there at all. False when it ends the arguments without its value: nothing
+// is reported, the command says what it needed in its own words.
 bool TakeValue(Context& context, std::string_view option, std::optional<std::string>& value);
 // After the options are taken: a usage error for anything that looks like an unknown option.
 bool NoUnknownOptions(Context& context, std::string_view command);

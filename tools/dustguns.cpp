@@ -7,7 +7,7 @@
 //
 // A list with any error is never written, and an existing GUNS.DAT is replaced only once the new
 // one is complete on disk, so the door never finds half a price list. Exit status: 0 done, 1 a
-// list or a file was refused, 2 the command line was wrong. -h or --help prints the usage.
+// list or a file was refused, 64 the command line was wrong. -h or --help prints the usage.
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -17,6 +17,7 @@
 #include "common/errors.h"
 #include "common/file_system.h"
 #include "common/guns.h"
+#include "common/options.h"
 #include "common/text_file.h"
 #include "dustmarrow_version.h"
 #include "tools/gun_list.h"
@@ -25,33 +26,6 @@ namespace dustmarrow {
 namespace {
 
 constexpr int kRefused = 1;
-constexpr int kUsageError = 2;
-
-constexpr char kUsage[] =
-    "usage: dustguns list GUNS.DAT\n"
-    "       dustguns check GUNS.TXT\n"
-    "       dustguns build GUNS.TXT GUNS.DAT\n";
-
-int Usage() {
-  std::cerr << kUsage;
-  return kUsageError;
-}
-
-// Asked for, the usage is an answer rather than a complaint: on standard output, status 0.
-int Help() {
-  std::cout
-      << kUsage
-      << "\n"
-         "  list    the price list of GUNS.DAT as text, one gun a line: name, cost, strength\n"
-         "  check   what is wrong with the text list GUNS.TXT; writes nothing\n"
-         "  build   GUNS.DAT from the text list, replaced whole, or not at all when the\n"
-         "          list has an error\n"
-         "  -h, --help  this text\n"
-         "  --version   the version\n"
-         "\n"
-         "Exit status: 0 done, 1 a list or a file refused, 2 a wrong command line.\n";
-  return std::cout ? 0 : kRefused;
-}
 
 std::vector<std::string> ReadLines(const std::filesystem::path& path) {
   TextReader reader(path);
@@ -122,15 +96,40 @@ int Build(const std::string& text_path, const std::filesystem::path& guns_path) 
 }
 
 int Run(const std::vector<std::string>& arguments) {
-  if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) return Help();
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::cout << "dustguns (Dustmarrow) " << kProductVersion << '\n';
-    return std::cout ? 0 : kRefused;
+  std::string list_file;
+  std::string check_file;
+  std::string build_text;
+  std::string build_file;
+  OptionTable table("dustguns");
+  table.HelpText("this text; COMMAND --help tells about one command")
+      .Version(std::string("dustguns (Dustmarrow) ") + kProductVersion, "the tool's version")
+      .Epilogue("Exit status: 0 done, 1 a list or a file refused, 64 a wrong command line.\n");
+  OptionTable& list = table.Command(
+      "list", "the price list of GUNS.DAT as text, one gun a line: name, cost, strength");
+  list.Description(
+      "The price list of GUNS.DAT on standard output, in the form that build reads.\n");
+  list.Positional(list_file, "GUNS.DAT");
+  OptionTable& check =
+      table.Command("check", "what is wrong with the text list GUNS.TXT; writes nothing");
+  check.Description("Reports the errors and warnings of the text list GUNS.TXT; writes nothing.\n");
+  check.Positional(check_file, "GUNS.TXT");
+  OptionTable& build = table.Command(
+      "build",
+      "GUNS.DAT from the text list, replaced whole, or not at all when the list has an error");
+  build.Description(
+      "Writes GUNS.DAT from the text list GUNS.TXT. A list with an error is not written, and an\n"
+      "existing GUNS.DAT is replaced only once the new one is complete.\n");
+  build.Positional(build_text, "GUNS.TXT");
+  build.Positional(build_file, "GUNS.DAT");
+
+  const ParsedCommandLine parsed = table.Parse(arguments);
+  if (parsed.ask != ParsedCommandLine::Ask::kRun) {
+    const int status = Respond(parsed, std::cout, std::cerr);
+    return std::cout ? status : kRefused;
   }
-  if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1]);
-  if (arguments.size() == 2 && arguments[0] == "check") return Check(arguments[1]);
-  if (arguments.size() == 3 && arguments[0] == "build") return Build(arguments[1], arguments[2]);
-  return Usage();
+  if (parsed.command == "list") return List(list_file);
+  if (parsed.command == "check") return Check(check_file);
+  return Build(build_text, build_file);
 }
 
 }  // namespace

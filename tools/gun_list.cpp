@@ -1,12 +1,12 @@
 #include "tools/gun_list.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
 
 #include "common/text.h"
+#include "common/whole_number.h"
 
 namespace dustmarrow {
 namespace {
@@ -53,20 +53,21 @@ struct Number {
 
 Number ReadNumber(std::string_view field, std::string_view what) {
   const std::string name(what);
+  // A minus sign is refused as such, whatever digits follow it ("-0" too); a plus sign is no part
+  // of a number here.
   std::string_view digits = field;
   const bool negative = !digits.empty() && digits.front() == '-';
   if (negative) digits.remove_prefix(1);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+  const WholeReading reading = ReadWholeNumber(digits, 0, std::numeric_limits<std::int32_t>::max());
+  if (reading.fault == WholeFault::kNotWhole) {
     return {std::nullopt, "the " + name + " " + Quoted(field) + " is not a whole number"};
   }
   if (negative) return {std::nullopt, "the " + name + " must not be negative"};
-  std::int64_t value = 0;
-  const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (read.ec != std::errc() || value > std::numeric_limits<std::int32_t>::max()) {
+  if (!reading.value) {
     return {std::nullopt, "the " + name + " " + std::string(field) +
                               " does not fit in 32 bits (at most 2147483647)"};
   }
-  return {static_cast<std::int32_t>(value), {}};
+  return {static_cast<std::int32_t>(*reading.value), {}};
 }
 
 std::string RightAligned(std::string text, std::size_t width) {

@@ -168,10 +168,10 @@ TEST(GunsTool, NamesWhatItCannotDo) {
     int status;
     std::string message;
   } kCases[] = {
-      {{}, 2, "usage: dustguns list GUNS.DAT"},
-      {{"list"}, 2, "usage:"},
-      {{"build", "guns.txt"}, 2, "usage:"},
-      {{"sell", "guns.dat"}, 2, "usage:"},
+      {{}, 64, "usage: dustguns list GUNS.DAT"},
+      {{"list"}, 64, "usage:"},
+      {{"build", "guns.txt"}, 64, "usage:"},
+      {{"sell", "guns.dat"}, 64, "usage:"},
       {{"list", "missing.dat"}, 1, "dustguns: open missing.dat: No such file or directory"},
       {{"build", "missing.txt", "guns.dat"}, 1, "dustguns: open missing.txt: No such file"},
       {{"build", "guns.txt", "no/such/directory/guns.dat"},
@@ -188,8 +188,8 @@ TEST(GunsTool, NamesWhatItCannotDo) {
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"guns.txt"}));
 }
 
-// A sysop who asks gets the usage on standard output and status 0; anything beside the option is
-// still a wrong command line.
+// A sysop who asks gets the usage on standard output and status 0; a file name beside the option
+// is still a wrong command line (it is no command).
 TEST(GunsTool, AnswersHelpOnStandardOutput) {
   TempDir dir;
   for (const std::string option : {"-h", "--help"}) {
@@ -200,7 +200,47 @@ TEST(GunsTool, AnswersHelpOnStandardOutput) {
     EXPECT_TRUE(asked.out.starts_with("usage: dustguns list GUNS.DAT\n")) << asked.out;
     EXPECT_NE(asked.out.find("build "), std::string::npos) << asked.out;
   }
-  EXPECT_EQ(Guns({"--help", "guns.dat"}, dir).status, 2);
+  EXPECT_EQ(Guns({"--help", "guns.dat"}, dir).status, 64);
+  EXPECT_TRUE(Entries(dir).empty());
+}
+
+// Each command tells about itself, and the tool gives its version, both as answers.
+TEST(GunsTool, AnswersACommandsHelpAndTheVersion) {
+  TempDir dir;
+  const ProgramResult build = Guns({"build", "--help"}, dir);
+  EXPECT_EQ(build.status, 0);
+  EXPECT_EQ(build.err, "");
+  EXPECT_TRUE(build.out.starts_with("usage: dustguns build GUNS.TXT GUNS.DAT\n")) << build.out;
+
+  const ProgramResult version = Guns({"--version"}, dir);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_TRUE(version.out.starts_with("dustguns (Dustmarrow) ")) << version.out;
+  EXPECT_EQ(version.out.find('\n'), version.out.size() - 1) << version.out;
+  EXPECT_TRUE(Entries(dir).empty());
+}
+
+// A wrong command line names what is wrong before the usage, and writes nothing.
+TEST(GunsTool, SaysWhatIsWrongWithTheCommandLine) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string first_line;
+  } kCases[] = {
+      {{}, "dustguns: needs a command"},
+      {{"sell", "guns.dat"}, "dustguns: 'sell' is not a command"},
+      {{"list"}, "dustguns list: needs GUNS.DAT"},
+      {{"build", "guns.txt"}, "dustguns build: needs GUNS.DAT"},
+      {{"check", "a.txt", "b.txt"}, "dustguns check: takes only GUNS.TXT, not 'b.txt'"},
+      {{"list", "--all", "guns.dat"}, "dustguns list: unknown option '--all'"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.first_line);
+    const ProgramResult result = Guns(c.arguments, dir);
+    EXPECT_EQ(result.status, 64);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with(c.first_line + "\nusage: dustguns")) << result.err;
+  }
   EXPECT_TRUE(Entries(dir).empty());
 }
 
