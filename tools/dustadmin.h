@@ -38,6 +38,8 @@ struct Command {
   std::string_view summary;  // one line for the tool's --help
   std::string_view help;     // the command's own --help
   int (*run)(Context&);
+  // Only a command that makes a game directory runs outside one.
+  bool outside_a_game = false;
 };
 
 int ListCommand(Context& context);

@@ -98,7 +98,7 @@ constexpr Command kCommands[] = {
      "\n"
      "  --data DATA   the default data's directory (default: the one installed beside the\n"
      "                program: share/games/dustmarrow, share/dustmarrow or a release's folder)\n",
-     NewGameCommand},
+     NewGameCommand, true},
 };
 
 void ToolHelp(std::ostream& out) {
@@ -262,7 +262,7 @@ int RunAdmin(const std::vector<std::string>& arguments, std::ostream& out, std::
     return kDone;
   }
   // Before anything is read or created, the lock file included.
-  if (!IsGameDirectory(directory)) {
+  if (!command->outside_a_game && !IsGameDirectory(directory)) {
     err << "dustadmin: " << directory.string()
         << " is not a game directory (no player.dat, mess.dat or guns.dat)\n";
     return kCannotRead;
