@@ -219,14 +219,7 @@ int NodesCommand(Context& c) {
     const std::vector<Node> nodes = ReadNodes(c.directory);
     if (as_json) {
       json list = json::array();
-      for (const Node& n : nodes) {
-        list.push_back({{"address", n.address},
-                        {"town", ToUtf8(n.town)},
-                        {"board", ToUtf8(n.board)},
-                        {"key", n.key},
-                        {"joined", n.joined},
-                        {"left", n.left}});
-      }
+      for (const Node& n : nodes) list.push_back(NodeJson(n));
       c.out << list.dump(2) << "\n";
       return kDone;
     }
@@ -312,11 +305,19 @@ int ExportCommand(Context& c) {
   if (!lock) return Busy(c, "export");
   const ExportResult result = ExportNight(c.directory, *outbound, c.clock);
   if (as_json) {
-    c.out << json{{"packets", result.packets}, {"letters", result.letters}}.dump(2) << "\n";
+    c.out << json{{"packets", result.packets},
+                  {"letters", result.letters},
+                  {"busy", result.busy_links}}
+                 .dump(2)
+          << "\n";
   } else {
     c.out << "Wrote " << result.packets.size()
           << (result.packets.size() == 1 ? " packet" : " packets") << " with " << result.letters
           << (result.letters == 1 ? " letter" : " letters") << " for the mailer.\n";
+    for (const std::string& link : result.busy_links) {
+      c.out << "  The mailer is busy with " << link
+            << ": its packets are attached at the next export.\n";
+    }
   }
   return kDone;
 }

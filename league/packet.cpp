@@ -109,43 +109,41 @@ std::string BodyText(const Packet& p) {
   body["town"] = ToUtf8(p.town);
   body["board"] = ToUtf8(p.board);
   body["standings"] = json::array();
-  for (const LeagueCowboy& c : p.standings) {
-    body["standings"].push_back({{"first", ToUtf8(c.first)},
-                                 {"last", ToUtf8(c.last)},
-                                 {"quickness", c.quickness},
-                                 {"strength", c.strength},
-                                 {"gold", c.gold},
-                                 {"bank", c.bank},
-                                 {"state", c.state}});
-  }
+  for (const LeagueCowboy& c : p.standings) body["standings"].push_back(CowboyJson(c));
   body["news"] = json::array();
   for (const std::string& line : p.news) body["news"].push_back(ToUtf8(line));
   body["letters"] = json::array();
-  for (const Letter& l : p.letters) {
-    json lines = json::array();
-    for (const std::string& line : l.lines) lines.push_back(ToUtf8(line));
-    body["letters"].push_back({{"returned", l.returned},
-                               {"to_first", ToUtf8(l.to_first)},
-                               {"to_last", ToUtf8(l.to_last)},
-                               {"from_first", ToUtf8(l.from_first)},
-                               {"from_last", ToUtf8(l.from_last)},
-                               {"from_town", ToUtf8(l.from_town)},
-                               {"sent", l.sent},
-                               {"lines", lines}});
-  }
+  for (const Letter& l : p.letters) body["letters"].push_back(LetterJson(l));
   body["nodes"] = json::array();
-  for (const Node& n : p.nodes) {
-    body["nodes"].push_back({{"address", n.address},
-                             {"town", ToUtf8(n.town)},
-                             {"board", ToUtf8(n.board)},
-                             {"key", n.key},
-                             {"joined", n.joined},
-                             {"left", n.left}});
-  }
+  for (const Node& n : p.nodes) body["nodes"].push_back(NodeJson(n));
   return body.dump(1) + "\n";
 }
 
 }  // namespace
+
+json CowboyJson(const LeagueCowboy& c) {
+  return {{"first", ToUtf8(c.first)}, {"last", ToUtf8(c.last)}, {"quickness", c.quickness},
+          {"strength", c.strength},   {"gold", c.gold},         {"bank", c.bank},
+          {"state", c.state}};
+}
+
+json LetterJson(const Letter& l) {
+  json lines = json::array();
+  for (const std::string& line : l.lines) lines.push_back(ToUtf8(line));
+  return {{"returned", l.returned},
+          {"to_first", ToUtf8(l.to_first)},
+          {"to_last", ToUtf8(l.to_last)},
+          {"from_first", ToUtf8(l.from_first)},
+          {"from_last", ToUtf8(l.from_last)},
+          {"from_town", ToUtf8(l.from_town)},
+          {"sent", l.sent},
+          {"lines", lines}};
+}
+
+json NodeJson(const Node& n) {
+  return {{"address", n.address}, {"town", ToUtf8(n.town)}, {"board", ToUtf8(n.board)},
+          {"key", n.key},         {"joined", n.joined},     {"left", n.left}};
+}
 
 std::string ToUtf8(std::string_view cp437) {
   // Control bytes stay as they are (JSON escapes them), so that a reader refuses them as such

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +105,12 @@ std::variant<Envelope, Refusal> ReadEnvelope(std::string_view bytes);
 bool SignatureHolds(const Envelope& envelope, const std::string& public_key);
 // The body of an envelope already verified, or the first field that breaks the game's limits.
 std::variant<Packet, Refusal> ReadBody(const Envelope& envelope);
+
+// The JSON of a cowboy of the standings, a letter and a node, as packets and the league's own
+// files hold them (texts in UTF-8).
+nlohmann::json CowboyJson(const LeagueCowboy& cowboy);
+nlohmann::json LetterJson(const Letter& letter);
+nlohmann::json NodeJson(const Node& node);
 
 // The UTF-8 of the stored code page 437 text, and back (nothing when a character has no place in
 // code page 437).

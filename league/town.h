@@ -82,9 +82,11 @@ struct State {
   std::map<std::string, std::int64_t> sent;  // the last sequence number sent to each town
   std::map<std::string, Received> received;
   std::map<std::string, TownStanding> towns;
-  std::vector<ReturnedLetter> returns;  // letters to send back at the next export
-  std::vector<LeagueCowboy> roster_numbers;
-  std::vector<std::string> taken_letters;  // letter files sent, to remove
+  std::vector<ReturnedLetter> returns;       // letters to send back at the next export
+  std::vector<LeagueCowboy> roster_numbers;  // those riding at the last export
+  std::string roster_night;                  // the night of the last export, yyyy-mm-dd
+  std::vector<LeagueCowboy> roster_before;   // those riding at the last export before that night
+  std::vector<std::string> taken_letters;    // letter files sent, to remove
   std::vector<LogEntry> log;
 };
 
