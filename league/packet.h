@@ -106,6 +106,20 @@ bool SignatureHolds(const Envelope& envelope, const std::string& public_key);
 // The body of an envelope already verified, or the first field that breaks the game's limits.
 std::variant<Packet, Refusal> ReadBody(const Envelope& envelope);
 
+// The coordinator's node list as a file of its own, to send to the towns by any way at all:
+// the same envelope as a packet under "DUSTLEAGUE-NODES", its body the league, the coordinator's
+// address, a serial number that grows with every change, and the nodes.
+struct NodeList {
+  std::string league;
+  std::string from;
+  std::int64_t serial = 0;
+  std::vector<Node> nodes;
+};
+std::string SignNodeList(const NodeList& list, const std::string& secret_key);
+// The list of `bytes` when `coordinator_key` (raw bytes) signed it, or why it is refused.
+std::variant<NodeList, Refusal> ReadNodeList(std::string_view bytes,
+                                             const std::string& coordinator_key);
+
 // The JSON of a cowboy of the standings, a letter and a node, as packets and the league's own
 // files hold them (texts in UTF-8).
 nlohmann::json CowboyJson(const LeagueCowboy& cowboy);

@@ -175,10 +175,20 @@ std::vector<Node> ReadNodes(const std::filesystem::path& directory) {
   return nodes;
 }
 
-void WriteNodes(const std::filesystem::path& directory, const std::vector<Node>& nodes) {
+std::int64_t ReadNodesSerial(const std::filesystem::path& directory) {
+  const auto path = In(directory, kNodesFile);
+  const auto text = ReadLeagueFile(path);
+  if (!text) return 0;
+  return std::max<std::int64_t>(0, Int(Parse(path, *text), "serial"));
+}
+
+void WriteNodes(const std::filesystem::path& directory, const std::vector<Node>& nodes,
+                std::optional<std::int64_t> serial) {
   json list = json::array();
   for (const Node& n : nodes) list.push_back(NodeJson(n));
-  ReplaceFileAtomically(In(directory, kNodesFile), json{{"nodes", list}}.dump(2) + "\n");
+  const std::int64_t held = serial ? *serial : ReadNodesSerial(directory);
+  ReplaceFileAtomically(In(directory, kNodesFile),
+                        json{{"serial", held}, {"nodes", list}}.dump(2) + "\n");
 }
 
 std::vector<Node> OtherTowns(const Config& config, const std::vector<Node>& nodes) {
