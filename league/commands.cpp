@@ -188,8 +188,10 @@ int InitCommand(Context& c) {
     key.Close();
   }
   if (config.IsCoordinator()) {
-    WriteNodes(c.directory, {{config.address, config.town, config.board, HexText(keys.public_key),
-                              NightText(c.clock.Now()), ""}});
+    WriteNodes(c.directory,
+               {{config.address, config.town, config.board, HexText(keys.public_key),
+                 NightText(c.clock.Now()), ""}},
+               1);
   }
   WriteConfig(c.directory, config);
   c.out << "This town, " << config.town << " (" << config.address << "), joined the league "
@@ -206,27 +208,84 @@ int KeyCommand(Context& c) {
   return kDone;
 }
 
+// The signed node list as a file the coordinator sends out of band.
+int WriteNodeListFile(Context& c, const Config& config, const std::string& file) {
+  if (!config.IsCoordinator()) {
+    c.err << "dustleague nodes: only the coordinator (" << config.coordinator
+          << ") signs the node list; nothing written\n";
+    return kRefused;
+  }
+  const NodeList list{config.league, config.address, ReadNodesSerial(c.directory),
+                      ReadNodes(c.directory)};
+  ReplaceFileAtomically(file, SignNodeList(list, ReadSecretKey(c.directory)));
+  c.out << "Wrote the node list (" << list.nodes.size() << " towns, number " << list.serial
+        << ") to " << file << ", signed for the towns.\n";
+  return kDone;
+}
+
+// A node list file taken in, when the coordinator signed it, it is newer than the one held and
+// it says of this town what became of it.
+int TakeNodeListFile(Context& c, const Config& config, const std::string& file) {
+  const auto refuse = [&](const std::string& why) {
+    c.err << "dustleague nodes: " << file << " " << why << "; nothing taken\n";
+    return kRefused;
+  };
+  if (config.IsCoordinator()) return refuse("is not for the coordinator, who keeps the list");
+  std::optional<std::string> bytes;
+  try {
+    bytes = ReadLeagueFile(file, kMaxPacketBytes);
+  } catch (const std::exception& error) {
+    return refuse(std::string("cannot be read: ") + error.what());
+  }
+  if (!bytes) return refuse("is not there");
+  const auto read = ReadNodeList(*bytes, *FromHex(config.coordinator_key, 32));
+  if (const auto* refusal = std::get_if<Refusal>(&read))
+    return refuse("is refused: " + refusal->reason);
+  const NodeList& list = std::get<NodeList>(read);
+  if (list.league != config.league || list.from != config.coordinator) {
+    return refuse("is the node list of another league");
+  }
+  const std::unique_ptr<GameLock> lock = HoldGame(c);
+  if (!lock) return Busy(c, "nodes");
+  const std::int64_t held = ReadNodesSerial(c.directory);
+  if (list.serial < held) {
+    return refuse("is older than the node list held (number " + std::to_string(list.serial) +
+                  ", held " + std::to_string(held) + ")");
+  }
+  if (std::none_of(list.nodes.begin(), list.nodes.end(),
+                   [&](const Node& n) { return n.address == config.address; })) {
+    return refuse("leaves this town out without saying it left");
+  }
+  if (list.serial == held) {
+    c.out << "The node list number " << held << " is held already; nothing changed.\n";
+    return kDone;
+  }
+  WriteNodes(c.directory, list.nodes, list.serial);
+  c.out << "Took the node list number " << list.serial << ": " << list.nodes.size() << " towns.\n";
+  return kDone;
+}
+
 int NodesCommand(Context& c) {
   const bool as_json = TakeFlag(c, "--json");
-  std::optional<std::string> town, board, key;
+  std::optional<std::string> town, board, key, write, take;
   if (!TakeValue(c, "--town", town) || !TakeValue(c, "--board", board) ||
-      !TakeValue(c, "--key", key)) {
+      !TakeValue(c, "--key", key) || !TakeValue(c, "--write", write) ||
+      !TakeValue(c, "--take", take)) {
     return Usage(c, "nodes", "an option needs its value");
   }
   if (!NoUnknownOptions(c, "nodes")) return kUsage;
   const Config config = ReadConfig(c.directory);
+  if (write || take) {
+    if (!c.arguments.empty() || (write && take)) {
+      return Usage(c, "nodes", "takes one of --write FILE and --take FILE, and nothing else");
+    }
+    return write ? WriteNodeListFile(c, config, *write) : TakeNodeListFile(c, config, *take);
+  }
   if (c.arguments.empty()) {
     const std::vector<Node> nodes = ReadNodes(c.directory);
     if (as_json) {
       json list = json::array();
-      for (const Node& n : nodes) {
-        list.push_back({{"address", n.address},
-                        {"town", ToUtf8(n.town)},
-                        {"board", ToUtf8(n.board)},
-                        {"key", n.key},
-                        {"joined", n.joined},
-                        {"left", n.left}});
-      }
+      for (const Node& n : nodes) list.push_back(NodeJson(n));
       c.out << list.dump(2) << "\n";
       return kDone;
     }
@@ -266,7 +325,7 @@ int NodesCommand(Context& c) {
       return kRefused;
     }
     found->left = NightText(c.clock.Now());
-    WriteNodes(c.directory, nodes);
+    WriteNodes(c.directory, nodes, ReadNodesSerial(c.directory) + 1);
     c.out << "Removed " << text << " from the node list; the next export tells the towns.\n";
     return kDone;
   }
@@ -289,7 +348,7 @@ int NodesCommand(Context& c) {
   } else {
     nodes.push_back(node);
   }
-  WriteNodes(c.directory, nodes);
+  WriteNodes(c.directory, nodes, ReadNodesSerial(c.directory) + 1);
   c.out << "Added " << text << ", " << ToUtf8(*t) << ", to the node list; the next export "
         << "sends it to every town.\n";
   return kDone;
@@ -312,11 +371,19 @@ int ExportCommand(Context& c) {
   if (!lock) return Busy(c, "export");
   const ExportResult result = ExportNight(c.directory, *outbound, c.clock);
   if (as_json) {
-    c.out << json{{"packets", result.packets}, {"letters", result.letters}}.dump(2) << "\n";
+    c.out << json{{"packets", result.packets},
+                  {"letters", result.letters},
+                  {"busy", result.busy_links}}
+                 .dump(2)
+          << "\n";
   } else {
     c.out << "Wrote " << result.packets.size()
           << (result.packets.size() == 1 ? " packet" : " packets") << " with " << result.letters
           << (result.letters == 1 ? " letter" : " letters") << " for the mailer.\n";
+    for (const std::string& link : result.busy_links) {
+      c.out << "  The mailer is busy with " << link
+            << ": its packets are attached at the next export.\n";
+    }
   }
   return kDone;
 }
@@ -416,13 +483,18 @@ constexpr Command kCommands[] = {
      InitCommand},
     {"key", "print this town's public key, for the coordinator", "usage: dustleague key\n",
      KeyCommand},
-    {"nodes", "the node list; on the coordinator: add and remove towns (--json)",
+    {"nodes", "the node list; on the coordinator: add, remove, --write FILE (--json)",
      "usage: dustleague nodes [--json]\n"
      "       dustleague nodes add ADDRESS --town NAME --board NAME --key KEY\n"
      "       dustleague nodes remove ADDRESS\n"
+     "       dustleague nodes --write FILE\n"
+     "       dustleague nodes --take FILE\n"
      "\n"
      "Lists the towns of the league. On the coordinator, add and remove change the node list,\n"
-     "which every packet to the towns carries, signed, from the next export on.\n",
+     "which every packet to the towns carries, signed, from the next export on; --write FILE\n"
+     "writes it signed into FILE, to send to the towns by any way at all. A town takes such a\n"
+     "file with --take FILE: only when the coordinator signed it, it is not older than the list\n"
+     "held and it does not leave this town out.\n",
      NodesCommand},
     {"export", "after the nightly run: one packet for each town (--outbound DIR)",
      "usage: dustleague export --outbound DIR [--json]\n"

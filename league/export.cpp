@@ -2,10 +2,12 @@
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "common/errors.h"
@@ -27,7 +29,7 @@ namespace {
 // link's .flo (the mailer sends the file and then deletes it). A line there already is not added
 // twice, so attaching again after a failure is harmless.
 void AttachWaiting(const std::filesystem::path& directory, const std::filesystem::path& outbound,
-                   std::uint16_t zone) {
+                   std::uint16_t zone, std::vector<std::string>& busy_links) {
   const std::filesystem::path out = In(directory, kOutFolder);
   std::error_code error;
   if (!std::filesystem::is_directory(out, error)) return;
@@ -59,10 +61,32 @@ void AttachWaiting(const std::filesystem::path& directory, const std::filesystem
       }
     }
     if (add.empty()) continue;
-    File attach(list, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0644);
-    if (!listed.empty() && listed.back() != '\n') add = "\n" + add;
-    attach.Append(add);
-    attach.Close();
+    // The mailer's busy flag for the link, taken as the mailer takes it (created anew, or
+    // not at all): while it is there the mailer neither reads nor sends the list, so it never
+    // meets a line half written. A flag held by a session in progress leaves the packets
+    // waiting in league-out/ for the next export.
+    std::filesystem::path flag = list;
+    flag.replace_extension(".bsy");
+    std::optional<File> busy;
+    try {
+      busy.emplace(flag, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    } catch (const FileError& taken) {
+      if (taken.ErrorNumber() != EEXIST) throw;
+      busy_links.push_back(AddressText(address));
+      continue;
+    }
+    busy->Append(std::to_string(getpid()) + "\n");
+    busy->Close();
+    try {
+      File attach(list, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0644);
+      if (!listed.empty() && listed.back() != '\n') add = "\n" + add;
+      attach.Append(add);
+      attach.Close();
+    } catch (...) {
+      RemoveFile(flag);
+      throw;
+    }
+    RemoveFile(flag);
   }
 }
 
@@ -136,7 +160,14 @@ ExportResult ExportNight(const std::filesystem::path& directory,
                          p.Strength, p.Gold, p.Bank, p.Strength <= 0 ? "died" : ""});
   }
   std::vector<LeagueCowboy> roster = standings;
-  for (const LeagueCowboy& before : state.roster_numbers) {
+  // Who left is told against the roster of the last night's export, not this night's: a second
+  // export in one night must still send those who left since then.
+  const std::string tonight = NightText(now);
+  if (state.roster_night != tonight) {
+    state.roster_before = state.roster_numbers;
+    state.roster_night = tonight;
+  }
+  for (const LeagueCowboy& before : state.roster_before) {
     if (!before.state.empty()) continue;
     const bool here = std::any_of(standings.begin(), standings.end(), [&](const auto& c) {
       return c.first == before.first && c.last == before.last;
@@ -184,12 +215,28 @@ ExportResult ExportNight(const std::filesystem::path& directory,
            std::to_string(p.standings.size()) + " cowboys, " + std::to_string(p.news.size()) +
                " news, " + std::to_string(p.letters.size()) + " letters");
   }
-  // Letters for a town that is not (yet) in this town's node list wait for a later night.
+  // Letters for a town that is not (yet) in this town's node list wait for a later night; those
+  // for a town that has left the league go back to their writers, delivered here by the next
+  // import as a letter from the post office.
   for (auto& [address, waiting] : letters) {
-    if (std::find(destinations.begin(), destinations.end(), address) != destinations.end()) {
+    if (std::find(destinations.begin(), destinations.end(), address) != destinations.end() ||
+        address == config.address) {
       continue;
     }
-    for (const Letter& letter : waiting) state.returns.push_back({address, letter});
+    const auto node = std::find_if(nodes.begin(), nodes.end(), [&](const Node& n) {
+      return n.address == address && !n.left.empty();
+    });
+    for (const Letter& letter : waiting) {
+      if (node == nodes.end()) {
+        state.returns.push_back({address, letter});
+      } else if (!letter.returned) {
+        state.returns.push_back({config.address, SentBack(letter, node->town)});
+      }
+    }
+  }
+  // Letters sent back here wait for the import.
+  for (const Letter& letter : letters[config.address]) {
+    if (letter.returned) state.returns.push_back({config.address, letter});
   }
   state.roster_numbers = roster;
   state.taken_letters = sending;
@@ -197,7 +244,7 @@ ExportResult ExportNight(const std::filesystem::path& directory,
   for (const std::string& name : sending) RemoveFile(In(directory, name));
   state.taken_letters.clear();
   WriteState(directory, state);
-  AttachWaiting(directory, outbound, ParseAddress(config.address)->zone);
+  AttachWaiting(directory, outbound, ParseAddress(config.address)->zone, result.busy_links);
   return result;
 }
 

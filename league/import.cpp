@@ -56,6 +56,15 @@ MailRecord MailFromLetter(const Letter& l, const std::string& sender_town,
   return m;
 }
 
+// The cowboy of this town a letter is for, or the end of `players`.
+std::vector<PlayerRecord>::const_iterator Addressee(const std::vector<PlayerRecord>& players,
+                                                    const Letter& letter) {
+  return std::find_if(players.begin(), players.end(), [&](const PlayerRecord& r) {
+    return IsCowboy(r) && Trimmed(r.CowboyFirst) == letter.to_first &&
+           Trimmed(r.CowboyLast) == letter.to_last;
+  });
+}
+
 // `records` placed in the mail file as the door places a letter: in the first free record, else
 // after the last.
 std::string WithLetters(std::string mess, const std::vector<std::string>& records) {
@@ -250,6 +259,21 @@ ImportResult ImportNight(const std::filesystem::path& directory,
   const std::vector<PlayerRecord> players = ReadPlayers(directory);
   std::vector<std::string> records;
   std::set<std::string> batch;  // sender and sequence seen in this run
+  // Letters the export sent back to their writers here, their town having left the league: in
+  // the mail with the rest, under the same journal. One whose writer has gone too is dropped.
+  std::vector<ReturnedLetter> elsewhere;
+  for (const ReturnedLetter& r : state.returns) {
+    if (r.address != config.address) {
+      elsewhere.push_back(r);
+      continue;
+    }
+    const auto writer = Addressee(players, r.letter);
+    if (writer != players.end()) {
+      records.push_back(EncodeMail(MailFromLetter(r.letter, config.town, *writer)));
+      ++result.letters;
+    }
+  }
+  state.returns = std::move(elsewhere);
   for (const Incoming& in : accepted) {
     const Packet& p = in.packet;
     if (p.to != config.address) {
@@ -286,23 +310,12 @@ ImportResult ImportNight(const std::filesystem::path& directory,
     }
     received.Mark(p.sequence);
     for (const Letter& letter : p.letters) {
-      const auto addressee = std::find_if(players.begin(), players.end(), [&](const auto& r) {
-        return IsCowboy(r) && Trimmed(r.CowboyFirst) == letter.to_first &&
-               Trimmed(r.CowboyLast) == letter.to_last;
-      });
+      const auto addressee = Addressee(players, letter);
       if (addressee != players.end()) {
         records.push_back(EncodeMail(MailFromLetter(letter, p.town, *addressee)));
         ++result.letters;
       } else if (!letter.returned) {
-        Letter back = letter;
-        back.returned = true;
-        // Back to its writer: the addressee becomes the one it came from.
-        back.to_first = letter.from_first;
-        back.to_last = letter.from_last;
-        back.from_first = letter.to_first;
-        back.from_last = letter.to_last;
-        back.from_town = config.town;
-        state.returns.push_back({p.from, back});
+        state.returns.push_back({p.from, SentBack(letter, config.town)});
         ++result.returned;
       }
     }

@@ -71,6 +71,17 @@ std::string Digest(std::string_view bytes) {
   return HexText(std::string_view(reinterpret_cast<char*>(hash), sizeof hash));
 }
 
+Letter SentBack(const Letter& letter, const std::string& town) {
+  Letter back = letter;
+  back.returned = true;
+  back.to_first = letter.from_first;
+  back.to_last = letter.from_last;
+  back.from_first = letter.to_first;
+  back.from_last = letter.to_last;
+  back.from_town = town;
+  return back;
+}
+
 std::string LinkOf(const Config& config, const std::string& destination) {
   if (config.all_to_all || config.IsCoordinator()) return destination;
   return config.coordinator;

@@ -27,6 +27,8 @@ namespace dustmarrow::league {
 struct ExportResult {
   std::vector<std::string> packets;  // file names written
   std::size_t letters = 0;
+  // Links whose mailer held its busy flag: their packets wait in league-out/ for the next export.
+  std::vector<std::string> busy_links;
 };
 ExportResult ExportNight(const std::filesystem::path& directory,
                          const std::filesystem::path& outbound, Clock& clock);

@@ -26,6 +26,9 @@ std::string Sendable(std::string_view text, std::size_t width);
 // A free text (a letter's line): control bytes as blanks, trailing blanks off, cut to `width`.
 std::string FreeLineText(std::string_view text, std::size_t width);
 std::string Digest(std::string_view bytes);
+// A letter on its way back to its writer from `town`, where its addressee is no more: the
+// addressee becomes the one it came from.
+Letter SentBack(const Letter& letter, const std::string& town);
 // The link a packet for `destination` goes out on: the coordinator in hub and spokes.
 std::string LinkOf(const Config& config, const std::string& destination);
 std::filesystem::path LinkFolder(const std::filesystem::path& directory, const std::string& link);

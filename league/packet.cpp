@@ -14,6 +14,7 @@ namespace {
 using nlohmann::json;
 
 constexpr std::string_view kMagic = "DUSTLEAGUE ";
+constexpr std::string_view kNodesMagic = "DUSTLEAGUE-NODES ";
 constexpr std::size_t kMaxDepth = 6;  // the body is never nested deeper than this
 
 void InitSodium() {
@@ -109,43 +110,41 @@ std::string BodyText(const Packet& p) {
   body["town"] = ToUtf8(p.town);
   body["board"] = ToUtf8(p.board);
   body["standings"] = json::array();
-  for (const LeagueCowboy& c : p.standings) {
-    body["standings"].push_back({{"first", ToUtf8(c.first)},
-                                 {"last", ToUtf8(c.last)},
-                                 {"quickness", c.quickness},
-                                 {"strength", c.strength},
-                                 {"gold", c.gold},
-                                 {"bank", c.bank},
-                                 {"state", c.state}});
-  }
+  for (const LeagueCowboy& c : p.standings) body["standings"].push_back(CowboyJson(c));
   body["news"] = json::array();
   for (const std::string& line : p.news) body["news"].push_back(ToUtf8(line));
   body["letters"] = json::array();
-  for (const Letter& l : p.letters) {
-    json lines = json::array();
-    for (const std::string& line : l.lines) lines.push_back(ToUtf8(line));
-    body["letters"].push_back({{"returned", l.returned},
-                               {"to_first", ToUtf8(l.to_first)},
-                               {"to_last", ToUtf8(l.to_last)},
-                               {"from_first", ToUtf8(l.from_first)},
-                               {"from_last", ToUtf8(l.from_last)},
-                               {"from_town", ToUtf8(l.from_town)},
-                               {"sent", l.sent},
-                               {"lines", lines}});
-  }
+  for (const Letter& l : p.letters) body["letters"].push_back(LetterJson(l));
   body["nodes"] = json::array();
-  for (const Node& n : p.nodes) {
-    body["nodes"].push_back({{"address", n.address},
-                             {"town", ToUtf8(n.town)},
-                             {"board", ToUtf8(n.board)},
-                             {"key", n.key},
-                             {"joined", n.joined},
-                             {"left", n.left}});
-  }
+  for (const Node& n : p.nodes) body["nodes"].push_back(NodeJson(n));
   return body.dump(1) + "\n";
 }
 
 }  // namespace
+
+json CowboyJson(const LeagueCowboy& c) {
+  return {{"first", ToUtf8(c.first)}, {"last", ToUtf8(c.last)}, {"quickness", c.quickness},
+          {"strength", c.strength},   {"gold", c.gold},         {"bank", c.bank},
+          {"state", c.state}};
+}
+
+json LetterJson(const Letter& l) {
+  json lines = json::array();
+  for (const std::string& line : l.lines) lines.push_back(ToUtf8(line));
+  return {{"returned", l.returned},
+          {"to_first", ToUtf8(l.to_first)},
+          {"to_last", ToUtf8(l.to_last)},
+          {"from_first", ToUtf8(l.from_first)},
+          {"from_last", ToUtf8(l.from_last)},
+          {"from_town", ToUtf8(l.from_town)},
+          {"sent", l.sent},
+          {"lines", lines}};
+}
+
+json NodeJson(const Node& n) {
+  return {{"address", n.address}, {"town", ToUtf8(n.town)}, {"board", ToUtf8(n.board)},
+          {"key", n.key},         {"joined", n.joined},     {"left", n.left}};
+}
 
 std::string ToUtf8(std::string_view cp437) {
   // Control bytes stay as they are (JSON escapes them), so that a reader refuses them as such
@@ -220,11 +219,14 @@ std::optional<std::string> FromHex(std::string_view hex, std::size_t bytes) {
   return out;
 }
 
-std::string SignPacket(const Packet& packet, const std::string& secret_key) {
+namespace {
+
+// The signed file of a body: the format's line, the signature, the body.
+std::string Signed(std::string_view magic, const std::string& from, const std::string& body,
+                   const std::string& secret_key) {
   InitSodium();
-  const std::string head = std::string(kMagic) + std::to_string(kFormatMajor) + "." +
-                           std::to_string(kFormatMinor) + " " + packet.from + "\n";
-  const std::string body = BodyText(packet);
+  const std::string head = std::string(magic) + std::to_string(kFormatMajor) + "." +
+                           std::to_string(kFormatMinor) + " " + from + "\n";
   const std::string message = head + body;
   unsigned char signature[crypto_sign_BYTES];
   crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
@@ -234,15 +236,15 @@ std::string SignPacket(const Packet& packet, const std::string& secret_key) {
          body;
 }
 
-std::variant<Envelope, Refusal> ReadEnvelope(std::string_view bytes) {
+std::variant<Envelope, Refusal> ReadSigned(std::string_view bytes, std::string_view magic) {
   if (bytes.size() > kMaxPacketBytes) return Refusal{"larger than a packet may be"};
   const std::size_t head_end = bytes.find('\n');
-  if (!bytes.starts_with(kMagic) || head_end == std::string_view::npos || head_end > 64) {
+  if (!bytes.starts_with(magic) || head_end == std::string_view::npos || head_end > 64) {
     return Refusal{"not a league packet"};
   }
   Envelope envelope;
   envelope.signed_head = bytes.substr(0, head_end + 1);
-  std::string_view head = bytes.substr(kMagic.size(), head_end - kMagic.size());
+  std::string_view head = bytes.substr(magic.size(), head_end - magic.size());
   const std::size_t blank = head.find(' ');
   const std::string_view version = head.substr(0, blank);
   const std::size_t dot = version.find('.');
@@ -271,6 +273,70 @@ std::variant<Envelope, Refusal> ReadEnvelope(std::string_view bytes) {
   envelope.signature = *signature;
   envelope.body = rest.substr(signature_end + 1);
   return envelope;
+}
+
+std::vector<Node> NodesOf(const json& body) {
+  std::vector<Node> nodes;
+  for (const json& n : Array(body, "nodes", kLeagueMaxTowns)) {
+    if (!n.is_object()) throw BadField{"a node is no object"};
+    Node node;
+    node.address = AddressField(n, "address");
+    node.town = Text(n, "town", kTownNameWidth, true);
+    node.board = Text(n, "board", kBoardNameWidth, true);
+    node.key = Text(n, "key", 64, false);
+    if (!FromHex(node.key, 32)) throw BadField{"a node's key is not a public key"};
+    node.joined = Text(n, "joined", 10, false);
+    node.left = Text(n, "left", 10, false);
+    nodes.push_back(std::move(node));
+  }
+  return nodes;
+}
+
+}  // namespace
+
+std::string SignPacket(const Packet& packet, const std::string& secret_key) {
+  return Signed(kMagic, packet.from, BodyText(packet), secret_key);
+}
+
+std::variant<Envelope, Refusal> ReadEnvelope(std::string_view bytes) {
+  return ReadSigned(bytes, kMagic);
+}
+
+std::string SignNodeList(const NodeList& list, const std::string& secret_key) {
+  json body;
+  body["league"] = ToUtf8(list.league);
+  body["from"] = list.from;
+  body["serial"] = list.serial;
+  body["nodes"] = json::array();
+  for (const Node& n : list.nodes) body["nodes"].push_back(NodeJson(n));
+  return Signed(kNodesMagic, list.from, body.dump(1) + "\n", secret_key);
+}
+
+std::variant<NodeList, Refusal> ReadNodeList(std::string_view bytes,
+                                             const std::string& coordinator_key) {
+  const auto envelope = ReadSigned(bytes, kNodesMagic);
+  if (const auto* refusal = std::get_if<Refusal>(&envelope)) {
+    if (refusal->reason == "not a league packet") return Refusal{"not a league's node list"};
+    return *refusal;
+  }
+  const Envelope& e = std::get<Envelope>(envelope);
+  if (!SignatureHolds(e, coordinator_key)) {
+    return Refusal{"not signed by the league's coordinator"};
+  }
+  if (!NestingWithin(e.body, kMaxDepth)) return Refusal{"nested too deep"};
+  const json body = json::parse(e.body, nullptr, /*allow_exceptions=*/false);
+  if (body.is_discarded() || !body.is_object()) return Refusal{"the body is not JSON"};
+  try {
+    NodeList list;
+    list.league = Text(body, "league", kLeagueNameWidth, true);
+    list.from = AddressField(body, "from");
+    if (list.from != e.sender) throw BadField{"from is not the signing town"};
+    list.serial = Integer(body, "serial", 1, INT64_MAX / 2);
+    list.nodes = NodesOf(body);
+    return list;
+  } catch (const BadField& bad) {
+    return Refusal{bad.what};
+  }
 }
 
 bool SignatureHolds(const Envelope& envelope, const std::string& public_key) {
@@ -349,18 +415,7 @@ std::variant<Packet, Refusal> ReadBody(const Envelope& envelope) {
       }
       p.letters.push_back(std::move(letter));
     }
-    for (const json& n : Array(body, "nodes", kLeagueMaxTowns)) {
-      if (!n.is_object()) throw BadField{"a node is no object"};
-      Node node;
-      node.address = AddressField(n, "address");
-      node.town = Text(n, "town", kTownNameWidth, true);
-      node.board = Text(n, "board", kBoardNameWidth, true);
-      node.key = Text(n, "key", 64, false);
-      if (!FromHex(node.key, 32)) throw BadField{"a node's key is not a public key"};
-      node.joined = Text(n, "joined", 10, false);
-      node.left = Text(n, "left", 10, false);
-      p.nodes.push_back(std::move(node));
-    }
+    p.nodes = NodesOf(body);
     return p;
   } catch (const BadField& bad) {
     return Refusal{bad.what};

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +105,26 @@ std::variant<Envelope, Refusal> ReadEnvelope(std::string_view bytes);
 bool SignatureHolds(const Envelope& envelope, const std::string& public_key);
 // The body of an envelope already verified, or the first field that breaks the game's limits.
 std::variant<Packet, Refusal> ReadBody(const Envelope& envelope);
+
+// The coordinator's node list as a file of its own, to send to the towns by any way at all:
+// the same envelope as a packet under "DUSTLEAGUE-NODES", its body the league, the coordinator's
+// address, a serial number that grows with every change, and the nodes.
+struct NodeList {
+  std::string league;
+  std::string from;
+  std::int64_t serial = 0;
+  std::vector<Node> nodes;
+};
+std::string SignNodeList(const NodeList& list, const std::string& secret_key);
+// The list of `bytes` when `coordinator_key` (raw bytes) signed it, or why it is refused.
+std::variant<NodeList, Refusal> ReadNodeList(std::string_view bytes,
+                                             const std::string& coordinator_key);
+
+// The JSON of a cowboy of the standings, a letter and a node, as packets and the league's own
+// files hold them (texts in UTF-8).
+nlohmann::json CowboyJson(const LeagueCowboy& cowboy);
+nlohmann::json LetterJson(const Letter& letter);
+nlohmann::json NodeJson(const Node& node);
 
 // The UTF-8 of the stored code page 437 text, and back (nothing when a character has no place in
 // code page 437).

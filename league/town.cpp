@@ -36,12 +36,6 @@ std::int64_t Int(const json& object, const char* name) {
   return found->get<std::int64_t>();
 }
 
-json CowboyJson(const LeagueCowboy& c) {
-  return {{"first", ToUtf8(c.first)}, {"last", ToUtf8(c.last)}, {"quickness", c.quickness},
-          {"strength", c.strength},   {"gold", c.gold},         {"bank", c.bank},
-          {"state", c.state}};
-}
-
 LeagueCowboy CowboyFrom(const json& j) {
   LeagueCowboy c;
   c.first = FromUtf8(String(j, "first")).value_or("");
@@ -52,19 +46,6 @@ LeagueCowboy CowboyFrom(const json& j) {
   c.bank = static_cast<std::int32_t>(Int(j, "bank"));
   c.state = String(j, "state");
   return c;
-}
-
-json LetterJson(const Letter& l) {
-  json lines = json::array();
-  for (const std::string& line : l.lines) lines.push_back(ToUtf8(line));
-  return {{"returned", l.returned},
-          {"to_first", ToUtf8(l.to_first)},
-          {"to_last", ToUtf8(l.to_last)},
-          {"from_first", ToUtf8(l.from_first)},
-          {"from_last", ToUtf8(l.from_last)},
-          {"from_town", ToUtf8(l.from_town)},
-          {"sent", l.sent},
-          {"lines", lines}};
 }
 
 Letter LetterFrom(const json& j) {
@@ -194,17 +175,20 @@ std::vector<Node> ReadNodes(const std::filesystem::path& directory) {
   return nodes;
 }
 
-void WriteNodes(const std::filesystem::path& directory, const std::vector<Node>& nodes) {
+std::int64_t ReadNodesSerial(const std::filesystem::path& directory) {
+  const auto path = In(directory, kNodesFile);
+  const auto text = ReadLeagueFile(path);
+  if (!text) return 0;
+  return std::max<std::int64_t>(0, Int(Parse(path, *text), "serial"));
+}
+
+void WriteNodes(const std::filesystem::path& directory, const std::vector<Node>& nodes,
+                std::optional<std::int64_t> serial) {
   json list = json::array();
-  for (const Node& n : nodes) {
-    list.push_back({{"address", n.address},
-                    {"town", ToUtf8(n.town)},
-                    {"board", ToUtf8(n.board)},
-                    {"key", n.key},
-                    {"joined", n.joined},
-                    {"left", n.left}});
-  }
-  ReplaceFileAtomically(In(directory, kNodesFile), json{{"nodes", list}}.dump(2) + "\n");
+  for (const Node& n : nodes) list.push_back(NodeJson(n));
+  const std::int64_t held = serial ? *serial : ReadNodesSerial(directory);
+  ReplaceFileAtomically(In(directory, kNodesFile),
+                        json{{"serial", held}, {"nodes", list}}.dump(2) + "\n");
 }
 
 std::vector<Node> OtherTowns(const Config& config, const std::vector<Node>& nodes) {
@@ -248,6 +232,9 @@ std::string EncodeState(const State& s) {
   }
   j["roster"] = json::array();
   for (const LeagueCowboy& c : s.roster_numbers) j["roster"].push_back(CowboyJson(c));
+  j["roster_night"] = s.roster_night;
+  j["roster_before"] = json::array();
+  for (const LeagueCowboy& c : s.roster_before) j["roster_before"].push_back(CowboyJson(c));
   j["taken_letters"] = s.taken_letters;
   j["log"] = json::array();
   for (const LogEntry& e : s.log) {
@@ -311,6 +298,12 @@ State DecodeState(const std::string& text) {
   if (const auto roster = j.find("roster"); roster != j.end() && roster->is_array()) {
     for (const json& c : *roster) {
       if (c.is_object()) s.roster_numbers.push_back(CowboyFrom(c));
+    }
+  }
+  s.roster_night = String(j, "roster_night");
+  if (const auto before = j.find("roster_before"); before != j.end() && before->is_array()) {
+    for (const json& c : *before) {
+      if (c.is_object()) s.roster_before.push_back(CowboyFrom(c));
     }
   }
   if (const auto taken = j.find("taken_letters"); taken != j.end() && taken->is_array()) {

@@ -82,9 +82,11 @@ struct State {
   std::map<std::string, std::int64_t> sent;  // the last sequence number sent to each town
   std::map<std::string, Received> received;
   std::map<std::string, TownStanding> towns;
-  std::vector<ReturnedLetter> returns;  // letters to send back at the next export
-  std::vector<LeagueCowboy> roster_numbers;
-  std::vector<std::string> taken_letters;  // letter files sent, to remove
+  std::vector<ReturnedLetter> returns;       // letters to send back at the next export
+  std::vector<LeagueCowboy> roster_numbers;  // those riding at the last export
+  std::string roster_night;                  // the night of the last export, yyyy-mm-dd
+  std::vector<LeagueCowboy> roster_before;   // those riding at the last export before that night
+  std::vector<std::string> taken_letters;    // letter files sent, to remove
   std::vector<LogEntry> log;
 };
 
@@ -101,7 +103,12 @@ std::string ReadSecretKey(const std::filesystem::path& directory);
 std::string PublicKeyOf(const std::string& secret);
 
 std::vector<Node> ReadNodes(const std::filesystem::path& directory);
-void WriteNodes(const std::filesystem::path& directory, const std::vector<Node>& nodes);
+// The serial number of the node list held: the coordinator's grows with each change, a town's
+// is that of the last list it took as a file (0: none).
+std::int64_t ReadNodesSerial(const std::filesystem::path& directory);
+// Keeps the serial number held unless given one.
+void WriteNodes(const std::filesystem::path& directory, const std::vector<Node>& nodes,
+                std::optional<std::int64_t> serial = std::nullopt);
 // The towns in the league now (not left), without this one.
 std::vector<Node> OtherTowns(const Config& config, const std::vector<Node>& nodes);
 // The public key (raw bytes) of a town that may send to this one; nothing for a stranger.

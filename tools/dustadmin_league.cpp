@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <nlohmann/json.hpp>
 
+#include "common/board_codes.h"
 #include "common/errors.h"
 #include "common/text.h"
 #include "tools/dustadmin_files.h"
@@ -15,29 +16,10 @@ namespace {
 constexpr std::size_t kNameWidth = 28;
 constexpr std::size_t kTownWidth = 16;
 
-// A name on its way to every caller's screen: control bytes (and, until the names of the
-// bulletins are neutralised in one place, anything below a blank) show as blanks.
-std::string Clean(std::string_view text, std::size_t width) {
-  std::string clean(Trim(text));
-  for (char& c : clean) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = ' ';
-  }
-  return PadCut(clean, width);
-}
-
-std::string Right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::string Centred(std::string_view text) {
-  if (text.size() >= kScoreColumns) return std::string(text);
-  return std::string((kScoreColumns - text.size()) / 2, ' ') + std::string(text);
-}
-
+// A name on a board's web page, which may expand the board's codes as its bulletins do.
 std::string Html(std::string_view cp437) {
   std::string out;
-  for (const char c : Utf8Text(std::string(Trim(cp437)))) {
+  for (const char c : Utf8Text(NeutraliseBoardCodes(Trim(cp437)))) {
     switch (c) {
       case '<':
         out += "&lt;";
@@ -52,7 +34,7 @@ std::string Html(std::string_view cp437) {
         out += "&quot;";
         break;
       default:
-        out += static_cast<unsigned char>(c) < 32 ? ' ' : c;
+        out += c;
     }
   }
   return out;
@@ -106,11 +88,11 @@ LeagueBulletin MakeLeagueBulletin(const LeagueTown& own, const std::vector<Leagu
     const LeagueCowboy& c = *entries[i].cowboy;
     const std::string name = JoinNames(Trim(c.first), Trim(c.last));
     if (i < room) {
-      rows.push_back({{Right(std::to_string(i + 1), 5) + ".  ", 12},
-                      {Clean(name, kNameWidth), 11},
-                      {Clean(entries[i].town->town, kTownWidth), 10},
-                      {Right(std::to_string(c.quickness), 10), 9},
-                      {Right(std::to_string(c.strength), 7), 10}});
+      rows.push_back({{RightAligned(std::to_string(i + 1), 5) + ".  ", 12},
+                      {BulletinName(name, kNameWidth), 11},
+                      {BulletinName(entries[i].town->town, kTownWidth), 10},
+                      {RightAligned(std::to_string(c.quickness), 10), 9},
+                      {RightAligned(std::to_string(c.strength), 7), 10}});
     }
     bulletin.fragment += "<tr><td>" + std::to_string(i + 1) + "</td><td>" + Html(name) +
                          "</td><td>" + Html(entries[i].town->town) + "</td><td>" +
@@ -128,8 +110,8 @@ LeagueBulletin MakeLeagueBulletin(const LeagueTown& own, const std::vector<Leagu
       standing += ", silent for " + std::to_string(t->silent_nights) + " nights";
     }
     if (shown_towns++ < 6) {
-      rows.push_back({{"  " + Clean(t->town, kTownWidth), 11},
-                      {" " + std::string(TrimRight(Clean(t->board, 30))), 9},
+      rows.push_back({{"  " + BulletinName(t->town, kTownWidth), 11},
+                      {" " + std::string(TrimRight(BulletinName(t->board, 30))), 9},
                       {"  " + standing, t->silent_nights >= 7 ? 8 : 10}});
     }
     bulletin.fragment +=
@@ -139,15 +121,7 @@ LeagueBulletin MakeLeagueBulletin(const LeagueTown& own, const std::vector<Leagu
     rows.push_back({{"  and " + std::to_string(towns.size() - 6) + " more towns", 10}});
   }
   bulletin.fragment += "</ul>\n";
-  for (ScoreRow& row : rows) {
-    std::size_t length = 0;
-    for (ScorePiece& piece : row) {
-      if (length + piece.text.size() > kScoreColumns - 1) {
-        piece.text.resize(kScoreColumns - 1 - std::min<std::size_t>(length, kScoreColumns - 1));
-      }
-      length += piece.text.size();
-    }
-  }
+  CutRows(rows);
   return bulletin;
 }
 

@@ -17,21 +17,6 @@ namespace {
 constexpr std::size_t kNameWidth = 32;
 constexpr std::size_t kGunWidth = 20;
 
-// A name on its way to every caller's screen through the board: a control byte in it would be
-// obeyed by the caller's terminal, and a board's own code (@EXEC:...@, |07, %UN) by the board.
-std::string Clean(std::string_view text, std::size_t width) {
-  return PadCut(NeutraliseBoardCodes(Trim(text)), width);
-}
-
-std::string Right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::string Centred(std::string_view text) {
-  if (text.size() >= kScoreColumns) return std::string(text);
-  return std::string((kScoreColumns - text.size()) / 2, ' ') + std::string(text);
-}
-
 // The sequence for a colour number of the text palette: the PC's colour order is not ANSI's.
 std::string Sgr(int colour) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -40,6 +25,19 @@ std::string Sgr(int colour) {
 }
 
 }  // namespace
+
+std::string BulletinName(std::string_view text, std::size_t width) {
+  return PadCut(NeutraliseBoardCodes(Trim(text)), width);
+}
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string Centred(std::string_view text) {
+  if (text.size() >= kScoreColumns) return std::string(text);
+  return std::string((kScoreColumns - text.size()) / 2, ' ') + std::string(text);
+}
 
 std::vector<ScoreRow> ScoreBulletin(const std::vector<PlayerRecord>& records,
                                     const std::string& today) {
@@ -75,12 +73,13 @@ std::vector<ScoreRow> ScoreBulletin(const std::vector<PlayerRecord>& records,
   const std::size_t shown = std::min<std::size_t>(cowboys.size(), kScoreRows - 8);
   for (std::size_t i = 0; i < shown; ++i) {
     const PlayerRecord& r = *cowboys[i].record;
-    rows.push_back({{Right(std::to_string(i + 1), 5) + ".  ", 12},
-                    {Clean(JoinNames(Trim(r.CowboyFirst), Trim(r.CowboyLast)), kNameWidth), 11},
-                    {Right(std::to_string(r.Quickness), 10), 9},
-                    {Right(std::to_string(r.Strength), 7), 10},
-                    {"  ", 7},
-                    {std::string(TrimRight(Clean(r.GunName, kGunWidth))), 14}});
+    rows.push_back(
+        {{RightAligned(std::to_string(i + 1), 5) + ".  ", 12},
+         {BulletinName(JoinNames(Trim(r.CowboyFirst), Trim(r.CowboyLast)), kNameWidth), 11},
+         {RightAligned(std::to_string(r.Quickness), 10), 9},
+         {RightAligned(std::to_string(r.Strength), 7), 10},
+         {"  ", 7},
+         {std::string(TrimRight(BulletinName(r.GunName, kGunWidth))), 14}});
   }
   rows.push_back({});
   if (cowboys.empty()) {
@@ -94,6 +93,11 @@ std::vector<ScoreRow> ScoreBulletin(const std::vector<PlayerRecord>& records,
                          " in Dustmarrow; room for " + std::to_string(room) + " more.",
                      10}});
   }
+  CutRows(rows);
+  return rows;
+}
+
+void CutRows(std::vector<ScoreRow>& rows) {
   for (ScoreRow& row : rows) {
     // No row reaches the last column, where some terminals wrap at once.
     std::size_t length = 0;
@@ -104,7 +108,6 @@ std::vector<ScoreRow> ScoreBulletin(const std::vector<PlayerRecord>& records,
       length += piece.text.size();
     }
   }
-  return rows;
 }
 
 std::string ScoresAnsi(const std::vector<ScoreRow>& rows) {

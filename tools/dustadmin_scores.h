@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/player.h"
@@ -25,6 +26,17 @@ using ScoreRow = std::vector<ScorePiece>;
 // Power of the cowboy list), then by number; dated `today`.
 std::vector<ScoreRow> ScoreBulletin(const std::vector<PlayerRecord>& records,
                                     const std::string& today);
+
+// A name on its way into a bulletin, which a board shows to every caller with its own display
+// codes expanded: a control byte in it would be obeyed by the caller's terminal, and a board's
+// own code (@EXEC:...@, |07, %UN) by the board. Trimmed, made harmless, cut or padded to `width`.
+std::string BulletinName(std::string_view text, std::size_t width);
+// `text` right-aligned in `width` columns, and centred in the bulletin's row.
+std::string RightAligned(const std::string& text, std::size_t width);
+std::string Centred(std::string_view text);
+
+// Every row cut short of the last column.
+void CutRows(std::vector<ScoreRow>& rows);
 
 std::string ScoresAnsi(const std::vector<ScoreRow>& rows);   // scores.ans
 std::string ScoresPlain(const std::vector<ScoreRow>& rows);  // scores.asc

@@ -60,6 +60,29 @@ TEST(LeagueBulletin, MarksASilentTownAndKeepsMarkupAndControlsOutOfEveryFile) {
   EXPECT_THAT(bulletin.fragment, Not(HasSubstr("<b>")));
 }
 
+TEST(LeagueBulletin, NoTownsNameOrCowboysNameReachesTheBoardAsItsCode) {
+  // Names a packet may hold (printable, no path) that a board would obey in a bulletin.
+  const LeagueTown own{"1:100/1", "Tombstone", "Dry Gulch BBS", "2027-01-02", 0, {}};
+  const std::vector<LeagueTown> others = {
+      {"1:100/2",
+       "%UN Gulch",
+       "|07Gold BBS",
+       "2027-01-02",
+       0,
+       {{"@EXEC:FORMAT@", "Kid", 5, 5, 0, 0, ""}, {"|UH", "100%PW", 4, 4, 0, 0, ""}}}};
+  const admin::LeagueBulletin bulletin = admin::MakeLeagueBulletin(own, others, "01-02-2027");
+  const std::string files[] = {admin::ScoresAnsi(bulletin.rows), admin::ScoresPlain(bulletin.rows),
+                               bulletin.fragment};
+  for (const std::string& file : files) {
+    for (const char* code : {"@EXEC", "FORMAT@", "|07", "|UH", "%UN", "%PW"}) {
+      EXPECT_THAT(file, Not(HasSubstr(code))) << file;
+    }
+  }
+  // Shown as the town's own bulletin shows such a name.
+  EXPECT_THAT(admin::ScoresPlain(bulletin.rows),
+              HasSubstr(admin::BulletinName("@EXEC:FORMAT@ Kid", 8)));
+}
+
 TEST(LeagueBulletin, IsNotWrittenOutsideALeague) {
   TempDir dir;
   dir.Write("guns.dat", "");  // a game directory as installed

@@ -173,5 +173,70 @@ TEST_F(HostileTest, ATownPassesOnNothingAndTakesNoNodeListButTheCoordinators) {
               HasSubstr("not this town"));
 }
 
+class NodeListFileTest : public LeagueTest {
+ protected:
+  std::filesystem::path File(const char* name) { return root_ / name; }
+  int Write(const std::filesystem::path& file) {
+    return Run(0, {"nodes", "--write", file.string()});
+  }
+  int Take(const std::filesystem::path& file) { return Run(1, {"nodes", "--take", file.string()}); }
+  std::vector<league::Node> Held() { return league::ReadNodes(towns_[1].dir); }
+};
+
+TEST_F(NodeListFileTest, ATownTakesTheCoordinatorsNewerListAndOnlyThat) {
+  ASSERT_EQ(Write(File("first.nodes")), 0) << err_;
+  ASSERT_EQ(Run(0, {"nodes", "remove", "1:100/3"}), 0) << err_;
+  ASSERT_EQ(Write(File("second.nodes")), 0) << err_;
+
+  ASSERT_EQ(Take(File("second.nodes")), 0) << err_;
+  EXPECT_THAT(out_, HasSubstr("Took the node list number"));
+  const std::vector<league::Node> taken = Held();
+  EXPECT_EQ(taken, league::ReadNodes(towns_[0].dir));
+  ASSERT_EQ(taken.size(), 3u);
+  EXPECT_FALSE(taken[2].left.empty());               // Yuma has left
+  ASSERT_EQ(Take(File("second.nodes")), 0) << err_;  // the same again changes nothing
+  EXPECT_THAT(out_, HasSubstr("held already"));
+
+  // Every list refused leaves the one held as it was.
+  const auto hub_list = [&](std::int64_t serial, std::vector<league::Node> nodes) {
+    return league::SignNodeList({"Frontier", "1:100/1", serial, std::move(nodes)}, SecretKey(0));
+  };
+  std::vector<league::Node> without_deadwood = taken;
+  without_deadwood.erase(without_deadwood.begin() + 1);
+  struct {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  } const kCases[] = {
+      {"an older list", ReadFile(File("first.nodes")), "older than the node list held"},
+      {"signed by another town",
+       league::SignNodeList({"Frontier", "1:100/1", 99, taken}, SecretKey(2)),
+       "not signed by the league's coordinator"},
+      {"dropping this town", hub_list(99, without_deadwood), "leaves this town out"},
+      {"of another league", league::SignNodeList({"Badlands", "1:100/1", 99, taken}, SecretKey(0)),
+       "another league"},
+      {"a packet, not a list", ReadFile(File("second.nodes")).replace(0, 16, "DUSTLEAGUE"),
+       "not a league's node list"},
+      {"cut short", ReadFile(File("second.nodes")).substr(0, 200), "refused"},
+  };
+  for (const auto& c : kCases) {
+    WriteFile(File("hostile.nodes"), c.bytes);
+    EXPECT_EQ(Take(File("hostile.nodes")), 1) << c.what;
+    EXPECT_THAT(err_, HasSubstr(c.reason)) << c.what;
+    EXPECT_THAT(err_, HasSubstr("nothing taken")) << c.what;
+    EXPECT_EQ(Held(), taken) << c.what;
+  }
+}
+
+TEST_F(NodeListFileTest, OnlyTheCoordinatorWritesAndOnlyATownTakes) {
+  EXPECT_EQ(Run(1, {"nodes", "--write", File("x.nodes").string()}), 1);
+  EXPECT_THAT(err_, HasSubstr("only the coordinator"));
+  EXPECT_FALSE(std::filesystem::exists(File("x.nodes")));
+  ASSERT_EQ(Write(File("hub.nodes")), 0) << err_;
+  EXPECT_EQ(Run(0, {"nodes", "--take", File("hub.nodes").string()}), 1);
+  EXPECT_EQ(Run(1, {"nodes", "--take", File("none.nodes").string()}), 1);
+  EXPECT_EQ(Run(1, {"nodes", "--take", File("hub.nodes").string(), "--write", "y"}), 64);
+}
+
 }  // namespace
 }  // namespace dustmarrow::testing

@@ -114,6 +114,68 @@ TEST_F(NightTest, ACowboyGoneSinceTheLastNightIsReportedAsLeftOnce) {
   EXPECT_EQ((*ReadLeagueStandings(towns_[1].dir))[0].cowboys.size(), 1u);
 }
 
+TEST_F(NightTest, ACowboyWhoLeftIsStillSentWhenTheNightIsExportedTwice) {
+  Night();
+  Players(0, {Cowboy("Ann", "Wyatt", "Earp", 9, 60)});
+  clock_.Advance(86400);
+  ASSERT_EQ(Export(0), 0) << err_;
+  clock_.Advance(600);  // the sysop runs the export again that night
+  Night();
+  const auto standings = *ReadLeagueStandings(towns_[1].dir);
+  ASSERT_EQ(standings[0].cowboys.size(), 2u);
+  EXPECT_EQ(standings[0].cowboys[1].first, "Doc");
+  EXPECT_EQ(standings[0].cowboys[1].state, "left");
+  clock_.Advance(86400);  // and the next night he is no more news
+  Night();
+  EXPECT_EQ((*ReadLeagueStandings(towns_[1].dir))[0].cowboys.size(), 1u);
+}
+
+TEST_F(NightTest, ALetterForATownThatLeftGoesBackToItsWriter) {
+  // Yuma leaves the league, and Deadwood hears of it before its cowboy writes there.
+  ASSERT_EQ(Run(0, {"nodes", "remove", "1:100/3"}), 0) << err_;
+  ASSERT_EQ(Export(0), 0) << err_;
+  Carry();
+  ASSERT_EQ(Import(1), 0) << err_;
+  Letter(1, "1:100/3", "Pearl", "Hart", "Still in Yuma?");
+  // Deadwood's export sends it back to its writer, its next import delivers it.
+  ASSERT_EQ(Export(1), 0) << err_;
+  EXPECT_THAT(out_, HasSubstr("with 0 letters"));
+  Carry();
+  ASSERT_EQ(Import(1), 0) << err_;
+  const std::vector<MailRecord> deadwood = Mail(1);
+  ASSERT_EQ(deadwood.size(), 1u);
+  EXPECT_EQ(TrimRight(deadwood[0].ToCowboyFirst), "Wild Bill");
+  EXPECT_EQ(JoinNames(deadwood[0].FromFirst, deadwood[0].FromLast), "The Post Office of Yuma");
+  EXPECT_EQ(TrimRight(deadwood[0].Line1), "Your letter to Pearl Hart came back from Yuma:");
+  EXPECT_EQ(TrimRight(deadwood[0].Line3), "Still in Yuma?");
+  EXPECT_TRUE(Mail(2).empty());
+  EXPECT_TRUE(league::ReadState(towns_[1].dir).returns.empty());
+  ASSERT_EQ(Export(1), 0) << err_;
+  Carry();
+  ASSERT_EQ(Import(1), 0) << err_;
+  EXPECT_EQ(Mail(1).size(), 1u);  // once
+}
+
+TEST_F(NightTest, TheAttachListIsLeftAloneWhileTheMailerHoldsItsBusyFlag) {
+  const auto hub = *league::ParseAddress("1:100/1");
+  const auto list = league::AttachListPath(towns_[1].outbound, 1, hub);
+  auto flag = list;
+  flag.replace_extension(".bsy");
+  WriteFile(flag, "binkd\n");
+  ASSERT_EQ(Export(1), 0) << err_;
+  EXPECT_THAT(out_, HasSubstr("The mailer is busy with 1:100/1"));
+  EXPECT_FALSE(std::filesystem::exists(list));
+  EXPECT_EQ(ReadFile(flag), "binkd\n");  // the mailer's flag, not ours to take
+  std::filesystem::remove(flag);
+  ASSERT_EQ(Export(1), 0) << err_;  // the next export attaches both nights' packets
+  std::istringstream lines(ReadFile(list));
+  std::string line;
+  int attached = 0;
+  while (std::getline(lines, line)) ++attached;
+  EXPECT_EQ(attached, 4);  // both nights' packets for Tombstone and for Yuma
+  EXPECT_FALSE(std::filesystem::exists(flag));
+}
+
 TEST_F(NightTest, ATownThatSendsNothingIsMarkedSilentAndThenDropped) {
   Night();
   struct {
