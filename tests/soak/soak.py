@@ -21,8 +21,12 @@ replayed on a model of its own and held against the files:
   fight (one per fight, delivered or waiting) and every notice of the Indians (one per order a
   night carried out),
 - every place in the player file (every cowboy of the replay once, no stranger, no torn record).
-A night is logged when it has ended: no visit is in town while it runs, so every visit logged
-before it came before it, and every visit that waited for it at the door is logged after it.
+A night takes the game exclusive for its whole run, and a visit holds it shared from its start to
+its end, so the game's own lock puts each visit wholly before or wholly after each night. The log
+follows that order: a night is logged by the first visit to log anything after the night's run
+has finished (its report says so before it lets the game go), or else when dustmaint has ended.
+Logged only when dustmaint has ended, a visit let in between the two would be put before the night
+whose interest its bank screen already shows.
 
 The lines before the last count the actions by kind and the conflicts; the last line: visits,
 actions, conflicts refused, and the lost updates over the actions (must be 0). The exit status is
@@ -50,6 +54,8 @@ GUN_COST = 10
 
 COMMAND = b" Command? "
 PRESS_ENTER = b"Press [ENTER] to continue..."
+# dustmaint's last line, written (and flushed) before it lets the game go.
+NIGHT_DONE = b"maintenance now complete"
 
 
 def caller_name(k):
@@ -99,10 +105,33 @@ class Log:
         self.done = {}
         self.nights = 0
         self.problems = []
+        self.report = None      # the report of the night running now, until the night is logged
+        self.nights_met = 0     # nights logged by a visit that came after them
 
     def add(self, *event):
+        """What a visit saw, while it is in town: no night runs meanwhile."""
         with self.lock:
+            self.settle_night()
             self.events.append(event)
+
+    def settle_night(self):
+        """The night now running logged first, when its run is over (the lock held)."""
+        if self.report is None:
+            return
+        with open(self.report, "rb") as report:
+            if NIGHT_DONE not in report.read():
+                return
+        self.nights_met += 1
+        self.log_night()
+
+    def log_night(self):
+        self.report = None
+        self.nights += 1
+        self.events.append(("night",))
+
+    def night_starts(self, report):
+        with self.lock:
+            self.report = report
 
     def count(self, what, n=1):
         with self.lock:
@@ -114,9 +143,10 @@ class Log:
             self.done[kind] = self.done.get(kind, 0) + 1
 
     def night(self):
+        """dustmaint has ended well: its night is logged, unless a visit after it did so."""
         with self.lock:
-            self.nights += 1
-            self.events.append(("night",))
+            if self.report is not None:
+                self.log_night()
 
     def conflict(self, kind):
         with self.lock:
@@ -291,10 +321,10 @@ class Node(threading.Thread):
                 door.send("C")
         # The log-on first: the replay puts a night before a visit logged after it, and a
         # newcomer's enrolment is part of his visit.
+        log.add("logon", name)
         if closed_told and log.nights == nights_at_start:
             # He waited for a night that is not logged yet: the replay would put it after him.
             log.problem(f"{name} met a night the log does not yet hold")
-        log.add("logon", name)
         if enrolling:
             log.add("enrol", name)
         robbed = False
@@ -320,8 +350,9 @@ class Node(threading.Thread):
             elif roll < 0.95:
                 door.send("K")
                 door.expect(b"Are you VERY SURE [y/n] ")
-                door.send("Y")
+                # Logged while he is still in town: once he has gone a night may come first.
                 log.add("suicide", name)
+                door.send("Y")
                 log.did("suicide")
                 door.finish()
                 return
@@ -593,13 +624,24 @@ class Soak:
             times = [self.start + (self.deadline - self.start) / 2]
         for at in times:
             time.sleep(max(0.0, at - time.monotonic()))
-            run = subprocess.run([self.maint, "--wait", "60"], cwd=self.directory,
-                                 capture_output=True, text=True)
+            # The report goes to a file of its own, beside (not in) the game directory, where a
+            # visit can look whether the run is over.
+            handle, report = tempfile.mkstemp(prefix="dustmaint-report-")
+            try:
+                self.log.night_starts(report)
+                run = subprocess.run([self.maint, "--wait", "60"], cwd=self.directory,
+                                     stdout=handle, stderr=subprocess.PIPE, text=True)
+            finally:
+                os.close(handle)
             if run.returncode != 0:
                 self.maint_status = run.returncode
                 self.log.problem(f"dustmaint ended with {run.returncode}: {run.stderr}")
+            else:
+                self.log.night()
+            self.log.night_starts(None)
+            os.unlink(report)
+            if run.returncode != 0:
                 return
-            self.log.night()
         self.maint_status = 0
 
 
@@ -775,7 +817,8 @@ def main():
         kinds = {}
         for event in log.events:
             kinds[event[0]] = kinds.get(event[0], 0) + 1
-        print(f"enrolments {kinds.get('enrol', 0)}, letters delivered {kinds.get('delivered', 0)}")
+        print(f"enrolments {kinds.get('enrol', 0)}, letters delivered {kinds.get('delivered', 0)}"
+              f", nights logged by the first visit after them {log.nights_met}")
         print("conflicts: " + ", ".join(f"{kind} {n}" for kind, n in sorted(log.kinds.items())))
         if done.get("fight", 0) == 0 or done.get("letter", 0) == 0:
             log.problem("the soak was too short to fight and write: it showed nothing")
