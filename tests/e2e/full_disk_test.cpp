@@ -10,6 +10,7 @@
 #include "common/mail.h"
 #include "common/player.h"
 #include "tests/support/door_process.h"
+#include "tests/support/program_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace dustmarrow {
@@ -29,7 +30,7 @@ cp "$SEED"/* "$GAME"/ && cd "$GAME" || exit 98
   dd if=/dev/zero of=filler bs=4096 2>/dev/null
   : > "$OUT/filled" ) &
 filling=$!
-"$DOOR" door.inf
+eval "$DOOR door.inf"
 status=$?
 kill $filling 2>/dev/null
 cp player.dat mess.dat "$OUT"/
@@ -109,10 +110,11 @@ class FullDisk : public ::testing::Test {
     options.program = "/usr/bin/unshare";
     options.arguments = {"-rm", "/bin/sh", "-c", kScript};
     options.caller_line = true;
-    options.environment = {{"GAME", (dir / "game").string()},
-                           {"SEED", (dir / "seed").string()},
-                           {"OUT", (dir / "out").string()},
-                           {"DOOR", (testing::ProgramDirectory() / "dustmarrow").string()}};
+    options.environment = {
+        {"GAME", (dir / "game").string()},
+        {"SEED", (dir / "seed").string()},
+        {"OUT", (dir / "out").string()},
+        {"DOOR", testing::ShellCommand((testing::ProgramDirectory() / "dustmarrow").string())}};
     return options;
   }
 
