@@ -58,6 +58,10 @@ std::optional<EscapeToken> EscapeTokenizer::Add(unsigned char byte) {
     Keep(byte);
     return ended;
   }
+  return Continue(byte);
+}
+
+std::optional<EscapeToken> EscapeTokenizer::Continue(unsigned char byte) {
   const auto introducer = static_cast<unsigned char>(bytes_[1]);
   if (kept_ == 1) {
     if (byte == '[' || byte == 'O') {

@@ -67,9 +67,14 @@ class EscapeTokenizer {
   // True while bytes wait for the rest of a sequence.
   bool Pending() const { return kept_ != 0; }
   // Forgets a sequence begun and not finished.
-  void Reset() { kept_ = 0; }
+  void Reset() {
+    kept_ = 0;
+    length_ = 0;
+  }
 
  private:
+  // A byte other than ESC inside a sequence.
+  std::optional<EscapeToken> Continue(unsigned char byte);
   EscapeToken Finish(EscapeToken::Kind kind, unsigned char byte);
   EscapeToken Broken(std::optional<unsigned char> breaker);
   void Keep(unsigned char byte);

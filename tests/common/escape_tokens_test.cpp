@@ -180,12 +180,17 @@ TEST(EscapeTokenizer, AnOverLongSequenceIsCountedNotKept) {
 
 TEST(EscapeTokenizer, ResetForgetsASequenceBegun) {
   EscapeTokenizer tokenizer;
-  for (const char b : std::string("\x1b[12")) tokenizer.Add(static_cast<unsigned char>(b));
+  for (const char b : "\x1b[" + std::string(40, '1')) tokenizer.Add(static_cast<unsigned char>(b));
   tokenizer.Reset();
   EXPECT_FALSE(tokenizer.Pending());
-  const std::optional<EscapeToken> token = tokenizer.Add('A');
-  ASSERT_TRUE(token);
-  EXPECT_EQ(Describe(*token), "text A");
+  std::vector<std::string> tokens;
+  for (const char b : std::string("A\x1b[B")) {
+    if (const auto token = tokenizer.Add(static_cast<unsigned char>(b))) {
+      tokens.push_back(Describe(*token));
+    }
+  }
+  // Nothing of the long one it forgot counts against the next.
+  EXPECT_EQ(tokens, (Words{"text A", "csi  B"}));
 }
 
 }  // namespace
