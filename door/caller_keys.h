@@ -6,22 +6,23 @@
 
 #include <optional>
 
+#include "common/escape_tokens.h"
+
 namespace dustmarrow {
 
 class CallerKeys {
  public:
   // The byte to take as typed, or nothing while it belongs to an escape sequence. A sequence is a
-  // control sequence (ESC [, parameters, a final byte), a single shift (ESC O and one byte) or a
-  // Linux console function key (ESC [ [ and one byte); a control sequence is dropped whole
+  // control sequence (ESC [, parameters, a final byte), a single shift (ESC O, parameters, a
+  // final byte) or a Linux console function key (ESC [ [ and one byte); it is dropped whole
   // whatever its length. A byte that cannot be part of it (Enter, a control character, a byte
   // above 126) ends it and is taken as typed, so that no sequence cut short can swallow the
-  // caller's Enter.
+  // caller's Enter. There is no timeout: a caller's line brings a key's sequence at once, and a
+  // lone ESC is dropped either way.
   std::optional<unsigned char> Add(unsigned char byte);
 
  private:
-  enum class State { kText, kEscape, kControlSequence, kSingleShift };
-  State state_ = State::kText;
-  bool in_parameters_ = false;  // a control sequence has had a parameter byte
+  EscapeTokenizer tokens_;
 };
 
 }  // namespace dustmarrow

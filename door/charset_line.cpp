@@ -3,8 +3,6 @@
 namespace dustmarrow {
 namespace {
 
-constexpr unsigned char kEscape = 27;
-
 bool IsDigit(unsigned char byte) {
   return byte >= '0' && byte <= '9';
 }
@@ -18,57 +16,63 @@ std::optional<Charset> CharsetNamed(std::string_view name) {
   return std::nullopt;
 }
 
-void CursorReports::GiveUp(std::string& passed) {
+std::optional<CursorReports::Position> CursorReports::AnswerIn(const EscapeToken& token) {
+  if (token.kind != EscapeToken::Kind::kCsi || token.byte != 'R') return std::nullopt;
+  // A row and a column of one to four digits each.
+  const std::string_view parameters = token.parameters;
+  const std::size_t semicolon = parameters.find(';');
+  if (semicolon == std::string_view::npos) return std::nullopt;
+  const std::string_view numbers[] = {parameters.substr(0, semicolon),
+                                      parameters.substr(semicolon + 1)};
+  int values[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    if (numbers[i].empty() || numbers[i].size() > kLongestNumber) return std::nullopt;
+    for (const char digit : numbers[i]) {
+      if (!IsDigit(static_cast<unsigned char>(digit))) return std::nullopt;
+      values[i] = values[i] * 10 + (digit - '0');
+    }
+  }
+  return Position{values[0], values[1]};
+}
+
+void CursorReports::Hold(unsigned char byte, std::string& passed) {
+  if (!given_up_ && held_.size() < kLongestHeld) {
+    held_ += static_cast<char>(byte);
+    return;
+  }
+  // Too long for an answer: what was held, and the rest of the sequence as it comes, pass.
+  given_up_ = true;
   passed += held_;
   held_.clear();
+  passed += static_cast<char>(byte);
 }
 
 std::optional<CursorReports::Position> CursorReports::Add(unsigned char byte, std::string& passed) {
-  if (byte == kEscape) {
-    // An ESC always begins afresh; what was held before it was no answer.
-    GiveUp(passed);
-    held_.assign(1, static_cast<char>(byte));
-    stage_ = Stage::kEscape;
+  const std::optional<EscapeToken> token = tokens_.Add(byte);
+  if (!token) {
+    Hold(byte, passed);
     return std::nullopt;
   }
-  if (held_.empty()) {
+  given_up_ = false;
+  if (const std::optional<Position> answer = AnswerIn(*token)) {
+    held_.clear();
+    return answer;
+  }
+  passed += held_;
+  held_.clear();
+  // An ESC that broke off the sequence before it begins the next one, which may be an answer.
+  if (tokens_.Pending()) {
+    held_ += static_cast<char>(byte);
+  } else {
     passed += static_cast<char>(byte);
-    return std::nullopt;
   }
-  held_ += static_cast<char>(byte);
-  switch (stage_) {
-    case Stage::kEscape:
-      if (byte != '[') break;
-      stage_ = Stage::kBracket;
-      return std::nullopt;
-    case Stage::kBracket:
-      if (!IsDigit(byte)) break;
-      stage_ = Stage::kRow;
-      position_ = {byte - '0', 0};
-      digits_ = 1;
-      return std::nullopt;
-    case Stage::kRow:
-      if (byte == ';') {
-        stage_ = Stage::kColumn;
-        digits_ = 0;
-        return std::nullopt;
-      }
-      if (!IsDigit(byte) || digits_ == kLongestNumber) break;
-      position_.row = position_.row * 10 + (byte - '0');
-      ++digits_;
-      return std::nullopt;
-    case Stage::kColumn:
-      if (byte == 'R' && digits_ > 0) {
-        held_.clear();
-        return position_;
-      }
-      if (!IsDigit(byte) || digits_ == kLongestNumber) break;
-      position_.column = position_.column * 10 + (byte - '0');
-      ++digits_;
-      return std::nullopt;
-  }
-  GiveUp(passed);
   return std::nullopt;
+}
+
+std::string CursorReports::TakeHeld() {
+  tokens_.Reset();
+  given_up_ = false;
+  return std::exchange(held_, {});
 }
 
 CharsetLine::CharsetLine(std::unique_ptr<CallerLine> line, Charset charset,

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "common/cp437.h"
+#include "common/escape_tokens.h"
 #include "platform/platform.h"
 
 namespace dustmarrow {
@@ -40,19 +41,20 @@ class CursorReports {
   // turn out to be no part of one are appended to `passed`, in the order they came.
   std::optional<Position> Add(unsigned char byte, std::string& passed);
   // The beginning of an answer held back, to be read again from the start.
-  std::string TakeHeld() { return std::exchange(held_, {}); }
+  std::string TakeHeld();
 
  private:
   // The most digits a row or column of an answer is given.
   static constexpr std::size_t kLongestNumber = 4;
-  enum class Stage { kEscape, kBracket, kRow, kColumn };
+  // ESC [, a row, ";" and a column: the most bytes an answer holds before its final byte.
+  static constexpr std::size_t kLongestHeld = 3 + 2 * kLongestNumber;
 
-  void GiveUp(std::string& passed);
+  static std::optional<Position> AnswerIn(const EscapeToken& token);
+  void Hold(unsigned char byte, std::string& passed);
 
-  std::string held_;  // ESC and what followed it, while it may still be an answer
-  Stage stage_ = Stage::kEscape;
-  std::size_t digits_ = 0;
-  Position position_;
+  EscapeTokenizer tokens_;
+  std::string held_;       // the sequence's bytes as they came, while it may still be an answer
+  bool given_up_ = false;  // the sequence is longer than any answer: its bytes pass as they come
 };
 
 class CharsetLine : public FilterLine {

@@ -1,14 +1,39 @@
 #include "door/keys.h"
 
+#include <string_view>
+
 #include "common/cp437.h"
 
 namespace dustmarrow {
 namespace {
 
-constexpr unsigned char kEscape = 27;
-// The longest sequence worth keeping; the rest of a longer one is skipped without being kept, up
-// to the byte that ends it, so that it is dropped whole and its tail never types anything.
-constexpr std::size_t kLongestSequence = 16;
+// Which terminal sends what for the sysop's keys. Every other sequence is another key (F5, or one
+// of these with a modifier, as Shift+Up is ESC [1;2A) and is ignored.
+struct KeyVariant {
+  std::string_view sequence;
+  SysopKey key;
+};
+constexpr KeyVariant kKeyVariants[] = {
+    {"\x1bOQ", SysopKey::kF2},    // xterm, screen, tmux
+    {"\x1b[12~", SysopKey::kF2},  // rxvt, and xterm's VT220 keyboard
+    {"\x1b[[B", SysopKey::kF2},   // the Linux console
+    {"\x1b[1Q", SysopKey::kF2},   // the same with its first parameter written out
+    {"\x1b[18~", SysopKey::kF7},  // all of them, the Linux console too
+    {"\x1b[21~", SysopKey::kF10},
+    {"\x1b[A", SysopKey::kUp},  // normal cursor mode
+    {"\x1b[1A", SysopKey::kUp},
+    {"\x1bOA", SysopKey::kUp},  // application cursor mode
+    {"\x1b[B", SysopKey::kDown},
+    {"\x1b[1B", SysopKey::kDown},
+    {"\x1bOB", SysopKey::kDown},
+    // Alt with a key arrives as ESC and the key: Alt+D as ESC d, or ESC D with Shift or Caps Lock.
+    {"\x1b"
+     "d",
+     SysopKey::kAltD},
+    {"\x1b"
+     "D",
+     SysopKey::kAltD},
+};
 
 KeyEvent Character(unsigned char c) {
   return {KeyEvent::Kind::kCharacter, c, SysopKey::kAltD};
@@ -20,36 +45,10 @@ KeyEvent Ignored() {
   return {KeyEvent::Kind::kIgnored, 0, SysopKey::kAltD};
 }
 
-bool IsParameter(unsigned char byte) {
-  return byte >= 0x20 && byte <= 0x3F;
-}
-bool IsFinal(unsigned char byte) {
-  return byte >= 0x40 && byte <= 0x7E;
-}
-
-// A complete CSI sequence (ESC [ parameters final) as a key. A key with a modifier (Shift+Up is
-// ESC [1;2A) is another key and is ignored.
-KeyEvent FromCsi(const std::string& parameters, char final) {
-  if (parameters.empty() || parameters == "1") {
-    if (final == 'A') return Sysop(SysopKey::kUp);
-    if (final == 'B') return Sysop(SysopKey::kDown);
-    if (final == 'Q' && parameters == "1") return Sysop(SysopKey::kF2);
+KeyEvent KeyOf(std::string_view sequence) {
+  for (const KeyVariant& variant : kKeyVariants) {
+    if (variant.sequence == sequence) return Sysop(variant.key);
   }
-  if (final == '~') {
-    if (parameters == "12") return Sysop(SysopKey::kF2);  // rxvt, and xterm's VT220 keyboard
-    if (parameters == "18") return Sysop(SysopKey::kF7);
-    if (parameters == "21") return Sysop(SysopKey::kF10);
-  }
-  return Ignored();
-}
-
-// A complete SS3 sequence (ESC O final), as xterm, screen and tmux send F1 to F4, and the cursor
-// keys in application-cursor mode.
-KeyEvent FromSs3(const std::string& parameters, char final) {
-  if (!parameters.empty()) return Ignored();  // a modifier, as in ESC O 2 Q
-  if (final == 'Q') return Sysop(SysopKey::kF2);
-  if (final == 'A') return Sysop(SysopKey::kUp);
-  if (final == 'B') return Sysop(SysopKey::kDown);
   return Ignored();
 }
 
@@ -61,8 +60,7 @@ void KeyDecoder::AddToCharacter(unsigned char byte) {
       // A character broken off, or bytes of one whose start was lost, count for nothing.
       events_.push_back(Ignored());
     } else if (piece.code_point < 0x80) {
-      // The byte that broke a character off starts afresh.
-      AddOutsideCharacter(static_cast<unsigned char>(piece.code_point));
+      events_.push_back(Character(static_cast<unsigned char>(piece.code_point)));
     } else {
       // Only the upper half has typed characters: the glyphs of the lower half stand for control
       // characters, which no key should type.
@@ -72,79 +70,41 @@ void KeyDecoder::AddToCharacter(unsigned char byte) {
   }
 }
 
-void KeyDecoder::Finish(const KeyEvent& event) {
-  events_.push_back(event);
-  sequence_.clear();
+void KeyDecoder::Take(const EscapeToken& token) {
+  switch (token.kind) {
+    case EscapeToken::Kind::kText:
+      return AddToCharacter(token.byte);
+    case EscapeToken::Kind::kEscape:
+      return events_.push_back(Character(token.byte));
+    case EscapeToken::Kind::kAlt:
+    case EscapeToken::Kind::kCsi:
+    case EscapeToken::Kind::kSs3:
+    case EscapeToken::Kind::kConsole:
+      return events_.push_back(KeyOf(token.sequence));
+    case EscapeToken::Kind::kBroken:
+    case EscapeToken::Kind::kTooLong:
+      // Nothing of it types anything: the byte that broke it off goes with it.
+      return events_.push_back(Ignored());
+  }
 }
 
 void KeyDecoder::Add(unsigned char byte) {
-  if (skipping_) {
-    if (byte != kEscape) {
-      // Like a short sequence's, the byte that ends it goes with it.
-      skipping_ = IsParameter(byte);
-      return;
-    }
-    skipping_ = false;
-  }
-  if (character_.Pending() || (sequence_.empty() && byte >= 0x80)) return AddToCharacter(byte);
-  AddOutsideCharacter(byte);
-}
-
-void KeyDecoder::AddOutsideCharacter(unsigned char byte) {
-  if (byte == kEscape) {
-    // An ESC always starts a sequence of its own. One already waiting was the ESC key when it
-    // was alone, or a sequence broken off.
-    if (sequence_.size() == 1) events_.push_back(Character(kEscape));
-    if (sequence_.size() > 1) events_.push_back(Ignored());
-    sequence_.assign(1, static_cast<char>(kEscape));
-    return;
-  }
-  if (sequence_.empty()) {
-    events_.push_back(Character(byte));
-    return;
-  }
-  sequence_ += static_cast<char>(byte);
-  Decode();
-}
-
-void KeyDecoder::Decode() {
-  const std::size_t size = sequence_.size();
-  const char introducer = sequence_[1];
-  const auto last = static_cast<unsigned char>(sequence_.back());
-  if (size == 2) {
-    // Alt with a key arrives as ESC and the key. Alt+D comes as ESC d, or ESC D with Shift or
-    // Caps Lock; Alt with any other key is ignored.
-    if (introducer == 'd' || introducer == 'D') return Finish(Sysop(SysopKey::kAltD));
-    if (introducer == '[' || introducer == 'O') return;  // more to come
-    return Finish(Ignored());
-  }
-  if (introducer == '[' && size == 3 && last == '[') return;  // the Linux console's F1 to F5
-  if (introducer == '[' && sequence_[2] == '[') {
-    // ESC [ [ A to ESC [ [ E; F2 is ESC [ [ B.
-    return Finish(size == 4 && last == 'B' ? Sysop(SysopKey::kF2) : Ignored());
-  }
-  if (IsFinal(last)) {
-    const std::string parameters = sequence_.substr(2, size - 3);
-    return Finish(introducer == '[' ? FromCsi(parameters, static_cast<char>(last))
-                                    : FromSs3(parameters, static_cast<char>(last)));
-  }
-  // A byte that belongs to no sequence (a control character, DEL, 8-bit text) breaks it off.
-  if (!IsParameter(last)) return Finish(Ignored());
-  if (size > kLongestSequence) {
-    skipping_ = true;
-    return Finish(Ignored());
+  const std::optional<EscapeToken> token = tokens_.Add(byte);
+  if (token) return Take(*token);
+  if (character_.Pending()) {
+    // An ESC breaks off a character begun.
+    events_.push_back(Ignored());
+    character_.Reset();
   }
 }
 
 void KeyDecoder::Timeout(int elapsed_ms) {
   if (elapsed_ms < kEscapeTimeoutMs) return;
-  skipping_ = false;
   if (character_.Pending()) {
     events_.push_back(Ignored());
     character_.Reset();
   }
-  if (sequence_.empty()) return;
-  Finish(sequence_.size() == 1 ? Character(kEscape) : Ignored());
+  if (const std::optional<EscapeToken> token = tokens_.Timeout(elapsed_ms)) Take(*token);
 }
 
 std::optional<KeyEvent> KeyDecoder::Next() {

@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
-#include <string>
 
 #include "common/cp437.h"
+#include "common/escape_tokens.h"
 
 namespace dustmarrow {
 
@@ -35,24 +35,21 @@ struct KeyEvent {
 class KeyDecoder {
  public:
   // How long an ESC waits for the rest of a sequence before it counts as the ESC key.
-  static constexpr int kEscapeTimeoutMs = 60;
+  static constexpr int kEscapeTimeoutMs = EscapeTokenizer::kEscapeTimeoutMs;
 
   void Add(unsigned char byte);
   // `elapsed_ms` since the last byte was added: a sequence left incomplete that long is given up
   // (a lone ESC becomes the ESC key; a broken sequence is ignored).
   void Timeout(int elapsed_ms);
   // True while bytes wait for the rest of a sequence.
-  bool Pending() const { return !sequence_.empty() || skipping_ || character_.Pending(); }
+  bool Pending() const { return tokens_.Pending() || character_.Pending(); }
   std::optional<KeyEvent> Next();
 
  private:
-  void Finish(const KeyEvent& event);
-  void Decode();
+  void Take(const EscapeToken& token);
   void AddToCharacter(unsigned char byte);
-  void AddOutsideCharacter(unsigned char byte);
 
-  std::string sequence_;   // an escape sequence being read, ESC included
-  bool skipping_ = false;  // inside a sequence too long to keep, already reported as ignored
+  EscapeTokenizer tokens_;
   Utf8Decoder character_;  // a UTF-8 character being read
   std::deque<KeyEvent> events_;
 };

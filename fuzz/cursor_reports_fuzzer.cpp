@@ -2,7 +2,8 @@
 // fed any bytes.
 //
 // Beyond not crashing: what is not an answer passes on in order, so that bytes without an ESC all
-// pass; and an answer is only ever taken when its row and column are numbers it could hold.
+// pass; an answer is only ever taken when its row and column are numbers it could hold; and no
+// more is ever held back than the longest answer before its final byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         answer->row >= 0 && answer->row <= 9999 && answer->column >= 0 && answer->column <= 9999,
         "an answer's row and column are at most four digits");
   }
-  passed += reports.TakeHeld();
+  const std::string held = reports.TakeHeld();
+  // ESC [, four digits, ";" and four digits.
+  Require(held.size() <= 11, "no more is held than an answer's beginning");
+  passed += held;
   // The shortest answer is ESC [ digit ; digit R.
   Require(passed.size() + 6 * answers <= bytes.size(), "an answer takes its bytes and no more");
   if (bytes.find('\x1b') == std::string_view::npos) {
