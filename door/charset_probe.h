@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/charset_line.h"
+#include "filters/charset_line.h"
 
 namespace dustmarrow {
 

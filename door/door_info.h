@@ -12,8 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/charset_line.h"
-#include "platform/descriptor_probe.h"
+#include "filters/charset_line.h"
 #include "platform/platform.h"
 
 namespace dustmarrow {

@@ -15,7 +15,7 @@
 #include "common/errors.h"
 #include "door/command_line.h"
 #include "door/door_info.h"
-#include "platform/descriptor_probe.h"
+#include "platform/platform.h"
 
 namespace dustmarrow {
 

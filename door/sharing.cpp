@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "common/news.h"
-#include "door/holding_line.h"
 #include "door/visit.h"
+#include "filters/holding_line.h"
 
 namespace dustmarrow {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "door/holding_line.h"
 #include "door/visit.h"
+#include "filters/holding_line.h"
 
 namespace dustmarrow {
 namespace {

@@ -23,9 +23,9 @@
 #include "common/numbers.h"
 #include "common/player.h"
 #include "door/caller_keys.h"
-#include "door/charset_line.h"
 #include "door/keys.h"
 #include "door/local_screen.h"
+#include "filters/charset_line.h"
 #include "platform/platform.h"
 
 namespace dustmarrow {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/charset_line.h"
+#include "filters/charset_line.h"
 #include "fuzz/require.h"
 
 using dustmarrow::fuzzing::Require;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/telnet_filter.h"
+#include "filters/telnet_filter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

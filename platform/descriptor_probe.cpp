@@ -27,12 +27,16 @@ DescriptorKind ProbeDescriptor(int descriptor) {
   return DescriptorKind::kConnectedSocket;
 }
 
+std::optional<FileIdentity> IdentityOf(int descriptor) {
+  struct stat status {};
+  if (descriptor < 0 || ::fstat(descriptor, &status) != 0) return std::nullopt;
+  if (S_ISCHR(status.st_mode)) return FileIdentity{status.st_rdev, 0};
+  return FileIdentity{status.st_dev, status.st_ino};
+}
+
 bool SameFile(int first, int second) {
-  struct stat one {};
-  struct stat other {};
-  if (::fstat(first, &one) != 0 || ::fstat(second, &other) != 0) return false;
-  if (S_ISCHR(one.st_mode) && S_ISCHR(other.st_mode)) return one.st_rdev == other.st_rdev;
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+  const std::optional<FileIdentity> one = IdentityOf(first);
+  return one && one == IdentityOf(second);
 }
 
 }  // namespace dustmarrow

@@ -1,24 +1,28 @@
-// What an inherited descriptor is: start-up asks before it decides where the caller is, because
-// boards write a socket's number into DOOR32.SYS even when they hand the caller on standard I/O.
+// The Linux answers about descriptors: what an inherited one is, and whether two are the same
+// file.
 #pragma once
 
-#include <functional>
+#include <sys/types.h>
+
+#include <optional>
+
+#include "platform/platform.h"
 
 namespace dustmarrow {
 
-enum class DescriptorKind {
-  kClosed,           // not open in this process
-  kTerminal,         // a terminal (a serial line, a pseudo-terminal)
-  kConnectedSocket,  // a stream socket with a peer
-  kOtherSocket,      // a socket without a peer (listening, unconnected, datagram)
-  kOther,            // a file, a pipe, /dev/null
-};
-
-// How start-up asks; tests answer from a table.
-using DescriptorProbe = std::function<DescriptorKind(int descriptor)>;
-
 // The real answer for this process.
 DescriptorKind ProbeDescriptor(int descriptor);
+
+// What makes two descriptors the same file: the device a terminal or serial port stands for
+// (another open of it is another file, but the same line), or the file itself (a socket, a pipe).
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// Nothing when the descriptor is not open.
+std::optional<FileIdentity> IdentityOf(int descriptor);
 
 // Both descriptors are open on the same terminal, socket or file.
 bool SameFile(int first, int second);

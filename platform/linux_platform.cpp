@@ -11,13 +11,15 @@
 #include <optional>
 #include <string>
 
+#include "filters/telnet_filter.h"
+#include "platform/descriptor_probe.h"
+#include "platform/line_calls.h"
 #include "platform/linux_shell.h"
 #include "platform/linux_signals.h"
 #include "platform/linux_terminal.h"
 #include "platform/monotonic_millis.h"
 #include "platform/serial_line.h"
 #include "platform/stream_line.h"
-#include "platform/telnet_filter.h"
 
 namespace dustmarrow {
 namespace {
@@ -35,21 +37,6 @@ class NoTerminal : public LocalTerminal {
   void Resume() override {}
 };
 
-// What makes two descriptors the same file: the device a terminal or serial port stands for, or
-// the file itself (a socket, a pipe).
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> IdentityOf(int descriptor) {
-  struct stat status {};
-  if (descriptor < 0 || ::fstat(descriptor, &status) != 0) return std::nullopt;
-  if (S_ISCHR(status.st_mode)) return FileIdentity{status.st_rdev, 0};
-  return FileIdentity{status.st_dev, status.st_ino};
-}
-
 class LinuxPlatform : public Platform {
  public:
   explicit LinuxPlatform(const PlatformOptions& options)
@@ -65,7 +52,6 @@ class LinuxPlatform : public Platform {
   RandomSource& Random() override { return random_; }
   void SeedRandom() override;
   std::int64_t MonotonicMillis() override;
-  std::unique_ptr<CallerLine> OpenLine(const PortRequest& request) override;
   std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request) override;
   void Wait(int timeout_ms) override;
   bool TakeHangUp() override { return SignalFlags::Take(SignalFlag::kHangUp); }
@@ -75,6 +61,7 @@ class LinuxPlatform : public Platform {
   void ReportToSysop(std::string_view line) override;
 
  private:
+  std::unique_ptr<CallerLine> OpenSerial(const PortRequest& request);
   std::unique_ptr<CallerLine> Watched(std::unique_ptr<StreamLine> line);
   // The line the wait watches, and the terminal's writes too.
   void WatchLine(const std::shared_ptr<LineWatch>& line) {
@@ -109,7 +96,7 @@ std::int64_t LinuxPlatform::MonotonicMillis() {
   return MonotonicNowMillis();
 }
 
-std::unique_ptr<CallerLine> LinuxPlatform::OpenLine(const PortRequest& request) {
+std::unique_ptr<CallerLine> LinuxPlatform::OpenSerial(const PortRequest& request) {
   std::unique_ptr<SerialLine> line = OpenSerialLine(request);
   WatchLine(line->Watch());
   caller_line_ = IdentityOf(line->Watch()->descriptor);
@@ -150,7 +137,7 @@ std::unique_ptr<CallerLine> LinuxPlatform::OpenCallerLine(const LineRequest& req
   std::unique_ptr<CallerLine> line;
   switch (request.kind) {
     case LineRequest::Kind::kSerialPort:
-      return OpenLine(request.port);
+      return OpenSerial(request.port);
     case LineRequest::Kind::kInheritedSerial: {
       std::unique_ptr<SerialLine> serial = OpenInheritedSerialLine(request.descriptor);
       WatchLine(serial->Watch());
@@ -218,7 +205,16 @@ void LinuxPlatform::Wait(int timeout_ms) {
   const nfds_t wake_slot = count;
   if (wake >= 0) watched[count++] = {wake, POLLIN, 0};
 
-  if (::poll(watched, count, timeout_ms > 0 ? timeout_ms : 0) <= 0) return;
+  const int ready = LineWaited(line_watched ? line->descriptor : -1, [&watched, count, timeout_ms] {
+    return ::poll(watched, count, timeout_ms > 0 ? timeout_ms : 0);
+  });
+  // A wait that cannot be made (not one a signal ended) would return at once for ever and the
+  // door spin on it: the line is given up as gone, and the visit ends as for a lost carrier.
+  if (ready < 0 && errno != EINTR && line_watched) {
+    line->hung_up = true;
+    line->hang_up_woken = true;
+  }
+  if (ready <= 0) return;
   if (keys >= 0 && (watched[keys_slot].revents & kGone) != 0) terminal_->NoteGone();
   if (line_watched && (watched[line_slot].revents & kGone) != 0) {
     line->hung_up = true;

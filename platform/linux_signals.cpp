@@ -9,6 +9,8 @@
 #include <csignal>
 #include <iterator>
 
+#include "platform/line_calls.h"
+
 namespace dustmarrow {
 namespace {
 
@@ -143,7 +145,10 @@ bool SignalFlags::WaitForRoom(int descriptor, std::int64_t millis, int also_watc
   const nfds_t other_slot = count;
   if (also_watched >= 0) watched[count++] = {also_watched, POLLRDHUP, 0};
   const int limit = static_cast<int>(std::min<std::int64_t>(millis, 60 * 60 * 1000));
-  if (::poll(watched, count, limit) <= 0) return false;
+  if (LineWaited(descriptor, [&watched, count, limit] { return ::poll(watched, count, limit); }) <=
+      0) {
+    return false;
+  }
   if (g_wake_read >= 0 && (watched[wake_slot].revents & POLLIN) != 0) DrainWake();
   return also_watched >= 0 &&
          (watched[other_slot].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;

@@ -1,10 +1,12 @@
-// What the door needs of the machine it runs on: the sysop's terminal, the caller's serial line,
-// the clock, the random source, a wait for input, the signals that end a visit, and a shell.
+// What the door needs of the machine it runs on: the sysop's terminal, the caller's line, the
+// clock, the random source, a wait for input, the signals that end a visit, and a shell; and what
+// start-up asks about an inherited descriptor.
 // The door reaches the operating system only through these interfaces; LinuxPlatform is the real
 // machine and FakePlatform the one tests play whole visits on.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,28 +36,34 @@ class LocalTerminal {
   virtual void Resume() = 0;
 };
 
-// A failure of the serial port itself: it could not be set up, or sending failed for a reason
-// other than the line hanging up.
+// A failure of the caller's line itself: it could not be set up, or sending failed for a reason
+// other than the other end going away.
 class PortError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// The caller's modem line.
+// The caller's line: a serial port (a modem, or a line the board opened and handed down), the
+// standard input and output a board made into a pseudo-terminal, or a socket (handed down, or a
+// connection the door made back to the board). Each kind speaks bytes both ways and says whether
+// the caller is still there; only a serial port has real modem lines behind the carrier and DTR.
 class CallerLine {
  public:
   virtual ~CallerLine() = default;
-  // Sends every byte. A hung-up line drops the carrier instead of failing; any other failure
-  // throws PortError.
+  // Sends every byte. A line whose other end has gone (a modem hang-up, a closed pseudo-terminal,
+  // a reset connection) drops the carrier instead of failing; any other failure, a line that
+  // takes nothing for too long included, throws PortError.
   virtual void Send(std::string_view bytes) = 0;
   // One received byte, when one is waiting. A line may read ahead what has arrived in one go and
   // hold it, so a wait for input comes only after Receive has returned nothing.
   virtual std::optional<unsigned char> Receive() = 0;
-  // Carrier detect, bit 7 of the modem-status register.
+  // Whether the caller is still there: on a serial port carrier detect (bit 7 of the
+  // modem-status register), on the other lines until their other end closes or goes.
   virtual bool CarrierDetect() = 0;
-  // Sets DTR, bit 0 of the modem-control register, so that the board keeps the call.
+  // Sets DTR (bit 0 of the modem-control register) on a serial port, so that the board keeps the
+  // call; the other lines have none, and the board keeps the caller by itself.
   virtual void RaiseDtr() = 0;
-  // Closes the port; DTR stays as it is.
+  // Closes the line; DTR stays as it is, and a line borrowed from the board goes back to it.
   virtual void Close() = 0;
 };
 
@@ -103,6 +111,20 @@ struct LineRequest {
   bool negotiate = false;  // the door may start telnet option negotiation of its own
 };
 
+// What an inherited descriptor is: start-up asks before it decides where the caller is, because
+// boards write a socket's number into DOOR32.SYS even when they hand the caller on standard I/O.
+enum class DescriptorKind {
+  kClosed,           // not open in this process
+  kTerminal,         // a terminal (a serial line, a pseudo-terminal)
+  kConnectedSocket,  // a stream socket with a peer
+  kOtherSocket,      // a socket without a peer (listening, unconnected, datagram)
+  kOther,            // a file, a pipe, /dev/null
+};
+
+// How start-up asks; the Linux platform answers for this process (ProbeDescriptor), tests from a
+// table.
+using DescriptorProbe = std::function<DescriptorKind(int descriptor)>;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -116,12 +138,9 @@ class Platform {
   // start of a key sequence.
   virtual std::int64_t MonotonicMillis() = 0;
 
-  // Opens the caller's line. Throws FileError (with the operating system's error number) when the
-  // device cannot be found or opened, PortError when it cannot be set up as asked.
-  virtual std::unique_ptr<CallerLine> OpenLine(const PortRequest& request) = 0;
-  // Opens the caller's line of any kind; a kSerialPort request is OpenLine(request.port). Throws
-  // FileError when the line is not where the request says (naming what was looked for),
-  // PortError when it cannot be set up.
+  // Opens the caller's line of any kind. Throws FileError when the line is not where the request
+  // says (naming what was looked for; a serial device that cannot be found or opened with the
+  // operating system's error number), PortError when it cannot be set up as asked.
   virtual std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request) = 0;
 
   // Blocks until a key or a received byte may be waiting, a signal arrived, or `timeout_ms` has

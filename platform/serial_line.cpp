@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,6 @@
 
 #include "common/errors.h"
 #include "platform/crash_restore.h"
-#include "platform/linux_signals.h"
-#include "platform/monotonic_millis.h"
 #include "platform/serial_device.h"
 #include "platform/serial_settings.h"
 
@@ -139,12 +138,11 @@ std::unique_ptr<SerialLine> OpenSerialLine(const PortRequest& request,
   const std::optional<speed_t> speed = SpeedConstant(settings->Speed);
 
   const std::string name = request.PortName + " (" + path + ")";
-  int descriptor;
-  do {
-    // Non-blocking, so that the open does not wait for a carrier; it stays so, so that a send to
-    // a device that takes nothing can give up instead of hanging the door.
-    descriptor = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  } while (descriptor < 0 && errno == EINTR);
+  // Non-blocking, so that the open does not wait for a carrier; it stays so, so that a send to a
+  // device that takes nothing can give up instead of hanging the door.
+  const int descriptor = LineCalled(LineCall::kOpen, -1, [&path](std::size_t) {
+    return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  });
   if (descriptor < 0) {
     const int error_number = errno;
     const std::string what = "open " + name + ": " + std::strerror(error_number);
@@ -174,7 +172,9 @@ std::unique_ptr<SerialLine> OpenSerialLine(const PortRequest& request,
     throw FileError(error_number, "open " + name + ": " + std::strerror(error_number));
   }
   SetLineMode(mode, *settings, speed);
-  if (::tcsetattr(descriptor, TCSANOW, &mode) != 0) {
+  if (LineCalled(LineCall::kControl, descriptor, [descriptor, &mode](std::size_t) {
+        return ::tcsetattr(descriptor, TCSANOW, &mode);
+      }) != 0) {
     const int error_number = errno;
     ::close(descriptor);
     ThrowPortError("set up " + name + " as " + request.SettingsText, error_number);
@@ -198,37 +198,13 @@ SerialLine::~SerialLine() {
 }
 
 void SerialLine::Send(std::string_view bytes) {
-  std::int64_t deadline = MonotonicNowMillis() + stall_limit_ms_;
-  while (Usable() && !bytes.empty()) {
-    const ssize_t written = ::write(watch_->descriptor, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      deadline = MonotonicNowMillis() + stall_limit_ms_;
-      continue;
-    }
-    const int error_number = written < 0 ? errno : EAGAIN;
-    if (error_number == EINTR) continue;
-    if (IsHangUp(error_number)) {
-      HangUp();
-      return;
-    }
-    if (error_number != EAGAIN) ThrowPortError("send to " + path_, error_number);
-    // The board's hang-up ends the wait at once, as on the other lines: a modem holding the
-    // line full must not keep the cowboy unsaved for the whole limit.
-    if (SignalFlags::Raised(SignalFlag::kHangUp)) {
-      HangUp();
-      return;
-    }
-    if (SignalFlags::Raised(SignalFlag::kTerminate)) return;  // the visit is ending anyway
-
-    const std::int64_t left = deadline - MonotonicNowMillis();
-    if (left <= 0) {
-      throw PortError("send to " + path_ + ": the line has taken nothing for " +
-                      std::to_string((stall_limit_ms_ + 999) / 1000) + " seconds");
-    }
-    // Whatever wakes it, the next write says what happened: more room, or a hang-up.
-    SignalFlags::WaitForRoom(watch_->descriptor, left);
-  }
+  const int descriptor = watch_->descriptor;
+  SendWhole(
+      *watch_, {path_, descriptor, stall_limit_ms_, stall_limit_ms_, IsHangUp}, bytes,
+      [descriptor](const char* data, std::size_t size) {
+        return static_cast<long>(::write(descriptor, data, size));
+      },
+      stalled_);
 }
 
 std::optional<unsigned char> SerialLine::Receive() {
@@ -238,7 +214,11 @@ std::optional<unsigned char> SerialLine::Receive() {
       watch_->buffered = !received_.Empty();
       return byte;
     }
-    const ssize_t count = ::read(watch_->descriptor, received_.Space(), ReceivedBlock::kSize);
+    const ssize_t count =
+        LineCalled(LineCall::kRead, watch_->descriptor, [this](std::size_t at_most) {
+          return ::read(watch_->descriptor, received_.Space(),
+                        std::min(at_most, ReceivedBlock::kSize));
+        });
     if (count > 0) {
       received_.Filled(static_cast<std::size_t>(count));
       continue;
@@ -248,7 +228,6 @@ std::optional<unsigned char> SerialLine::Receive() {
       break;
     }
     const int error_number = errno;  // before the message's allocations can change it
-    if (error_number == EINTR) continue;
     if (error_number == EAGAIN) break;
     if (IsHangUp(error_number)) {
       HangUp();
@@ -264,7 +243,11 @@ bool SerialLine::CarrierDetect() {
   struct pollfd line {
     watch_->descriptor, POLLIN, 0
   };
-  if (::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+  const int ready = LineCalled(LineCall::kPoll, watch_->descriptor,
+                               [&line](std::size_t) { return ::poll(&line, 1, 0); });
+  // A line the door can no longer look at is as good as gone: the visit ends as for a lost
+  // carrier, the cowboy saved, instead of waiting on a line nobody can watch.
+  if (ready < 0 || (ready > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)) {
     HangUp();
     return false;
   }
@@ -272,7 +255,11 @@ bool SerialLine::CarrierDetect() {
   // has said so it is not asked again, which spares a system call on every pass of every wait.
   if (!modem_lines_) return true;
   int status = 0;
-  if (::ioctl(watch_->descriptor, TIOCMGET, &status) == 0) return (status & TIOCM_CAR) != 0;
+  if (LineCalled(LineCall::kControl, watch_->descriptor, [this, &status](std::size_t) {
+        return ::ioctl(watch_->descriptor, TIOCMGET, &status);
+      }) == 0) {
+    return (status & TIOCM_CAR) != 0;
+  }
   if (errno == ENOTTY || errno == EINVAL) {
     modem_lines_ = false;
     return true;
@@ -325,8 +312,11 @@ std::unique_ptr<SerialLine> OpenInheritedSerialLine(int descriptor,
   if (!BorrowDescriptors(&borrowed, 1)) throw PortError(name + ": a caller's line is open already");
   struct termios mode = board_mode;
   SetLineMode(mode, SerialSettings{}, ::cfgetospeed(&board_mode));
-  if (::tcsetattr(descriptor, TCSANOW, &mode) != 0 ||
-      ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0) {
+  if (LineCalled(LineCall::kControl, descriptor, [descriptor, &mode, flags](std::size_t) {
+        return ::tcsetattr(descriptor, TCSANOW, &mode) != 0
+                   ? -1
+                   : ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+      }) != 0) {
     const int error_number = errno;
     GiveBackBorrowed();
     ::tcsetattr(descriptor, TCSANOW, &board_mode);  // exactly as it was, HUPCL and all

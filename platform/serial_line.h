@@ -11,41 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/line_calls.h"
 #include "platform/platform.h"
 #include "platform/serial_settings.h"
 
 namespace dustmarrow {
-
-// What Wait needs of the open line. Shared with the platform, so that a line that is closed or
-// destroyed simply drops out of its wait.
-struct LineWatch {
-  int descriptor = -1;         // -1 once the line is closed
-  bool hung_up = false;        // the other side hung up: no carrier, nothing more to wait for
-  bool hang_up_woken = false;  // a wait has returned for the hang-up
-  bool buffered = false;       // bytes read off the descriptor wait in the line: no need to wait
-};
-
-// Received bytes read off a line in one go and handed out one at a time: a read for every block
-// that arrives instead of one for every byte, so that what a flood costs is its blocks. Its size
-// is also the most a line holds beyond the kernel's own buffers.
-class ReceivedBlock {
- public:
-  static constexpr std::size_t kSize = 4096;
-
-  bool Empty() const { return at_ == end_; }
-  unsigned char Take() { return bytes_[at_++]; }
-  // Where a read puts the next block; Filled says how much it brought.
-  unsigned char* Space() { return bytes_; }
-  void Filled(std::size_t count) {
-    at_ = 0;
-    end_ = count;
-  }
-
- private:
-  unsigned char bytes_[kSize];
-  std::size_t at_ = 0;
-  std::size_t end_ = 0;
-};
 
 // The termios constant for a speed in bits per second; nothing for a speed that has none (B0,
 // which would hang the line up, included).
@@ -85,13 +55,14 @@ class SerialLine : public CallerLine {
   void GiveBackAtClose() { borrowed_ = true; }
 
  private:
-  bool Usable() const { return watch_->descriptor >= 0 && !watch_->hung_up; }
+  bool Usable() const { return watch_->Usable(); }
   void HangUp() { watch_->hung_up = true; }
 
   std::string path_;
   std::shared_ptr<LineWatch> watch_;
   ReceivedBlock received_;
   int stall_limit_ms_;
+  bool stalled_ = false;
   bool modem_lines_ = true;  // false once the device has said it has none (a pseudo-terminal)
   bool borrowed_ = false;
 };

@@ -23,6 +23,7 @@
 
 #include "common/errors.h"
 #include "platform/crash_restore.h"
+#include "platform/descriptor_probe.h"
 #include "platform/linux_signals.h"
 #include "platform/monotonic_millis.h"
 
@@ -60,12 +61,6 @@ int OpenFlags(int descriptor, int wanted_mode, const char* which, const char* us
     throw FileError(EBADF, std::string("the caller's line: ") + which + " is not open for " + use);
   }
   return flags;
-}
-
-bool SameTerminal(int first, int second) {
-  struct stat a {};
-  struct stat b {};
-  return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && a.st_rdev == b.st_rdev;
 }
 
 // --- Sockets.
@@ -108,7 +103,11 @@ int ConnectTo(const struct sockaddr* address, socklen_t length, int limit_ms) {
       descriptor, POLLOUT, 0
     };
     const std::int64_t left = deadline - MonotonicNowMillis();
-    const int ready = left > 0 ? ::poll(&connecting, 1, static_cast<int>(left)) : 0;
+    const int ready = left > 0 ? LineWaited(descriptor,
+                                            [&connecting, left] {
+                                              return ::poll(&connecting, 1, static_cast<int>(left));
+                                            })
+                               : 0;
     if (ready < 0 && errno == EINTR) continue;
     int error_number = ETIMEDOUT;
     if (ready > 0) {
@@ -141,10 +140,10 @@ StreamLine::~StreamLine() {
   Close();
 }
 
-long StreamLine::Write(std::string_view bytes) {
+long StreamLine::Write(const char* bytes, std::size_t size) {
   // MSG_DONTWAIT instead of O_NONBLOCK on a socket: its flags are shared with the board.
-  if (socket_) return ::send(output_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-  return ::write(output_, bytes.data(), bytes.size());
+  if (socket_) return ::send(output_, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+  return ::write(output_, bytes, size);
 }
 
 long StreamLine::Read(unsigned char* bytes, std::size_t size) {
@@ -155,39 +154,11 @@ long StreamLine::Read(unsigned char* bytes, std::size_t size) {
 void StreamLine::Send(std::string_view bytes) {
   // Once the other end has let a send time out, the door is on its way out (the error trap still
   // tries to tell the caller); each later send gets only a moment, not the whole limit again.
-  const int limit = stalled_ ? std::min(stall_limit_ms_, kStalledLimitMillis) : stall_limit_ms_;
-  std::int64_t deadline = MonotonicNowMillis() + limit;
-  while (Usable() && !bytes.empty()) {
-    const long written = Write(bytes);
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      deadline = MonotonicNowMillis() + stall_limit_ms_;
-      stalled_ = false;
-      continue;
-    }
-    const int error_number = written < 0 ? errno : EAGAIN;
-    if (error_number == EINTR) continue;
-    if (IsGone(error_number)) {
-      HangUp();
-      return;
-    }
-    if (error_number != EAGAIN && error_number != EWOULDBLOCK) {
-      throw PortError("send to " + name_ + ": " + std::strerror(error_number));
-    }
-    // The board's hang-up ends the wait at once: the caller is gone, the cowboy must be saved.
-    if (SignalFlags::Raised(SignalFlag::kHangUp)) {
-      HangUp();
-      return;
-    }
-    if (SignalFlags::Raised(SignalFlag::kTerminate)) return;  // the visit is ending anyway
-    const std::int64_t left = deadline - MonotonicNowMillis();
-    if (left <= 0) {
-      stalled_ = true;
-      throw PortError("send to " + name_ + ": the line has taken nothing for " +
-                      std::to_string((limit + 999) / 1000) + " seconds");
-    }
-    SignalFlags::WaitForRoom(output_, left);
-  }
+  const int first_limit =
+      stalled_ ? std::min(stall_limit_ms_, kStalledLimitMillis) : stall_limit_ms_;
+  SendWhole(
+      *watch_, {name_, output_, stall_limit_ms_, first_limit, IsGone}, bytes,
+      [this](const char* data, std::size_t size) { return Write(data, size); }, stalled_);
 }
 
 std::optional<unsigned char> StreamLine::Receive() {
@@ -197,7 +168,9 @@ std::optional<unsigned char> StreamLine::Receive() {
       watch_->buffered = !received_.Empty();
       return byte;
     }
-    const long count = Read(received_.Space(), ReceivedBlock::kSize);
+    const long count = LineCalled(LineCall::kRead, watch_->descriptor, [this](std::size_t at_most) {
+      return Read(received_.Space(), std::min(at_most, ReceivedBlock::kSize));
+    });
     if (count > 0) {
       received_.Filled(static_cast<std::size_t>(count));
       continue;
@@ -207,7 +180,6 @@ std::optional<unsigned char> StreamLine::Receive() {
       break;
     }
     const int error_number = errno;  // before the message's allocations can change it
-    if (error_number == EINTR) continue;
     if (error_number == EAGAIN || error_number == EWOULDBLOCK) break;
     if (IsGone(error_number)) {
       HangUp();
@@ -222,7 +194,14 @@ bool StreamLine::CarrierDetect() {
   if (!Usable()) return false;
   struct pollfd line[2] = {{watch_->descriptor, POLLIN | POLLRDHUP, 0}, {output_, 0, 0}};
   const nfds_t count = output_ != watch_->descriptor ? 2 : 1;
-  if (::poll(line, count, 0) <= 0) return true;
+  const int ready = LineCalled(LineCall::kPoll, watch_->descriptor,
+                               [&line, count](std::size_t) { return ::poll(line, count, 0); });
+  // A line the door can no longer look at is as good as gone, as on a serial line.
+  if (ready < 0) {
+    HangUp();
+    return false;
+  }
+  if (ready == 0) return true;
   constexpr short kBroken = POLLERR | POLLNVAL;
   constexpr short kGone = POLLHUP | kBroken;
   if ((line[0].revents & kBroken) != 0 || (count == 2 && (line[1].revents & kGone) != 0)) {
@@ -233,7 +212,11 @@ bool StreamLine::CarrierDetect() {
   // read already, and those still in the kernel), then the line is gone.
   int waiting = 0;
   if ((line[0].revents & (POLLHUP | POLLRDHUP)) != 0 && received_.Empty() &&
-      (::ioctl(watch_->descriptor, FIONREAD, &waiting) != 0 || waiting == 0)) {
+      (LineCalled(LineCall::kControl, watch_->descriptor,
+                  [this, &waiting](std::size_t) {
+                    return ::ioctl(watch_->descriptor, FIONREAD, &waiting);
+                  }) != 0 ||
+       waiting == 0)) {
     HangUp();
     return false;
   }
@@ -273,7 +256,7 @@ std::unique_ptr<StreamLine> OpenStdioLine(const StreamLineOptions& options) {
   BorrowedDescriptor saved[2] = {{STDIN_FILENO, input_flags, false, {}},
                                  {STDOUT_FILENO, output_flags, false, {}}};
   for (BorrowedDescriptor& entry : saved) {
-    if (&entry == &saved[1] && saved[0].terminal && SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+    if (&entry == &saved[1] && saved[0].terminal && SameFile(STDIN_FILENO, STDOUT_FILENO)) {
       continue;  // one terminal: its mode is saved and set once
     }
     entry.terminal =
@@ -297,11 +280,15 @@ std::unique_ptr<StreamLine> OpenStdioLine(const StreamLineOptions& options) {
       // 0 bytes can only mean a hang-up.
       raw.c_cc[VMIN] = 1;
       raw.c_cc[VTIME] = 0;
-      while (failure == 0 && ::tcsetattr(entry.descriptor, TCSANOW, &raw) != 0) {
-        if (errno != EINTR) failure = errno;
+      if (failure == 0 && LineCalled(LineCall::kControl, entry.descriptor, [&](std::size_t) {
+                            return ::tcsetattr(entry.descriptor, TCSANOW, &raw);
+                          }) != 0) {
+        failure = errno;
       }
     }
-    if (failure == 0 && ::fcntl(entry.descriptor, F_SETFL, entry.flags | O_NONBLOCK) != 0) {
+    if (failure == 0 && LineCalled(LineCall::kControl, entry.descriptor, [&](std::size_t) {
+                          return ::fcntl(entry.descriptor, F_SETFL, entry.flags | O_NONBLOCK);
+                        }) != 0) {
       failure = errno;
     }
   }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/line_calls.h"
 #include "platform/platform.h"
-#include "platform/serial_line.h"
 
 namespace dustmarrow {
 
@@ -48,9 +48,9 @@ class StreamLine : public CallerLine {
   std::shared_ptr<LineWatch> Watch() const { return watch_; }
 
  private:
-  bool Usable() const { return watch_->descriptor >= 0 && !watch_->hung_up; }
+  bool Usable() const { return watch_->Usable(); }
   void HangUp() { watch_->hung_up = true; }
-  long Write(std::string_view bytes);
+  long Write(const char* bytes, std::size_t size);
   long Read(unsigned char* bytes, std::size_t size);
 
   std::string name_;

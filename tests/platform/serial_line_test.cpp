@@ -30,6 +30,13 @@ using testing::PtyPair;
 
 constexpr char kSettings[] = "COM1:9600,N,8,1,CS,DS,CD";
 
+// The serial port of a request, as start-up opens it.
+std::unique_ptr<CallerLine> OpenPort(Platform& platform, const PortRequest& port) {
+  LineRequest request;
+  request.port = port;
+  return platform.OpenCallerLine(request);
+}
+
 struct termios ModeOf(const std::string& device) {
   struct termios mode {};
   const int descriptor = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -48,7 +55,7 @@ class PtyLine : public ::testing::Test {
   void TearDown() override { ::unsetenv("DUSTMARROW_COM1"); }
 
   std::unique_ptr<CallerLine> Open(const std::string& settings = kSettings) {
-    return platform_->OpenLine({"COM1", settings, 1020, 1022});
+    return OpenPort(*platform_, PortRequest{"COM1", settings, 1020, 1022});
   }
 
   PtyPair pty_;
@@ -132,7 +139,8 @@ TEST(PtyLineHangUp, EveryCallTakesAHangUpAsALostCarrier) {
     PtyPair pty;
     ::setenv("DUSTMARROW_COM1", pty.SlavePath().c_str(), 1);
     const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
-    const std::unique_ptr<CallerLine> line = platform->OpenLine({"COM1", kSettings, 1020, 1022});
+    const std::unique_ptr<CallerLine> line =
+        OpenPort(*platform, PortRequest{"COM1", kSettings, 1020, 1022});
     ASSERT_TRUE(line->CarrierDetect());
 
     pty.HangUp();
@@ -164,7 +172,8 @@ TEST(PtyLineHangUp, AHangUpTheLineNoticedEndsTheNextWaitOnly) {
     PtyPair pty;
     ::setenv("DUSTMARROW_COM1", pty.SlavePath().c_str(), 1);
     const std::unique_ptr<Platform> platform = MakeLinuxPlatform();
-    const std::unique_ptr<CallerLine> line = platform->OpenLine({"COM1", kSettings, 1020, 1022});
+    const std::unique_ptr<CallerLine> line =
+        OpenPort(*platform, PortRequest{"COM1", kSettings, 1020, 1022});
     pty.HangUp();
     c.notice(*line);
     EXPECT_TRUE(testing::WokenBy(*platform, "a hang-up the line had noticed"));
@@ -337,7 +346,7 @@ TEST_F(PtyLine, AReportForTheSysopNeverGoesDownTheCallersLine) {
 
 int ErrorNumberOfOpen(Platform& platform, const PortRequest& request) {
   try {
-    platform.OpenLine(request);
+    OpenPort(platform, request);
   } catch (const FileError& error) {
     return error.ErrorNumber();
   } catch (const PortError&) {

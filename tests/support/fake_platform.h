@@ -65,7 +65,8 @@ class FakePlatform : public Platform {
   RandomSource& Random() override { return *random; }
   void SeedRandom() override { ++seeded; }
   std::int64_t MonotonicMillis() override { return clock.EpochSeconds() * 1000 + millis_; }
-  std::unique_ptr<CallerLine> OpenLine(const PortRequest& request) override;
+  // The serial port of a kSerialPort request, for tests that want the fake line alone.
+  std::unique_ptr<CallerLine> OpenLine(const PortRequest& request);
   std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request) override;
   void Wait(int timeout_ms) override;
   bool TakeHangUp() override { return std::exchange(hang_up, false); }

@@ -1,6 +1,6 @@
 // Telnet on the caller's line: the protocol alone, over byte strings split at every position, and
 // the line that carries it over another line.
-#include "platform/telnet_filter.h"
+#include "filters/telnet_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "door/holding_line.h"
+#include "filters/holding_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "door/charset_line.h"
+#include "filters/charset_line.h"
 
 namespace dustmarrow {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/telnet_filter.h"
+#include "filters/telnet_filter.h"
 
 // libtelnet's header uses size_t without including what declares it.
 #include <cstddef>
