@@ -43,6 +43,7 @@ TEST(AdminCommandLine, AWrongCommandLineIsStatus64AndAMissingDirectory2) {
       {{"show", "--json=no", "1"}, 64, "--json takes no value"},
       {{"check", "--repair", "--repair"}, 64, "--repair is given twice"},
       {{"new-season", "now"}, 64, "takes no arguments"},
+      {{"--directory", "elsewhere", "list"}, 64, "--directory is given twice"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.arguments.empty() ? "(nothing)" : c.arguments.front());
