@@ -104,7 +104,6 @@ int InitCommand(Context& c) {
   const Given& g = c.given;
   const std::optional<std::string>&league = g.league, &address = g.address, &town = g.town,
         &board = g.board, &coordinator = g.coordinator, &coordinator_key = g.coordinator_key;
-  const bool all_to_all = g.all_to_all;
   if (!address) return Usage(c, "init", "needs --address");
   Config config;
   const auto parsed = ParseAddress(*address);
@@ -123,7 +122,7 @@ int InitCommand(Context& c) {
   config.league = *l;
   config.town = *t;
   config.board = *b;
-  config.all_to_all = all_to_all;
+  config.all_to_all = g.all_to_all;
   const auto hub = coordinator ? ParseAddress(*coordinator) : parsed;
   if (!hub) {
     c.err << "dustleague init: '" << *coordinator << "' is no FTN address; nothing written\n";
@@ -422,6 +421,36 @@ int StatusCommand(Context& c) {
   return kDone;
 }
 
+// What each command's --help says it does.
+constexpr const char kInitText[] =
+    "Writes league.json and a new key pair; the secret key goes into league.key, mode 0600.\n"
+    "Without --coordinator this town is the league's coordinator. Refuses when the town has\n"
+    "joined a league already. Prints the public key to send to the coordinator.\n";
+
+constexpr const char kNodesText[] =
+    "Lists the towns of the league. On the coordinator, add and remove change the node list,\n"
+    "which every packet to the towns carries, signed, from the next export on; --write FILE\n"
+    "writes it signed into FILE, to send to the towns by any way at all. A town takes such a\n"
+    "file with --take FILE: only when the coordinator signed it, it is not older than the list\n"
+    "held and it does not leave this town out.\n";
+
+constexpr const char kExportText[] =
+    "Writes one packet for each other town (standings, yesterday's notable news, letters) into\n"
+    "league-out/ and attaches them in the mailer's outbound DIR (BinkleyTerm style .flo\n"
+    "lines, sent and then deleted by the mailer).\n";
+
+constexpr const char kImportText[] =
+    "Checks and applies every *.dlp packet in DIR: the towns' standings (league.dat), their\n"
+    "news in the paper, letters into mess.dat. Each packet goes to DIR/done/, or to DIR/bad/\n"
+    "with a .reason file beside it. The coordinator passes on what is for other towns.\n"
+    "Exit status 1 when a packet was refused.\n";
+
+constexpr const char kToolEpilogue[] =
+    "Nightly: dustmaint && dustleague import --inbound IN && dustleague export --outbound OUT\n"
+    "\n"
+    "Exit status: 0 done, 1 refused (nothing written) or a packet refused, 2 a file could\n"
+    "not be read or written, 64 a wrong command line, 75 the game's files are busy.\n";
+
 // A text option's value, when it is given.
 void OptionalText(OptionTable& table, std::optional<std::string>& value, OptionName option) {
   table.Value(std::move(option),
@@ -440,12 +469,7 @@ void DeclareInit(OptionTable& table, Given& given) {
       .Synopsis(
           "--league NAME --address ZONE:NET/NODE --town NAME --board NAME [--coordinator ADDRESS "
           "--coordinator-key KEY] [--all-to-all]")
-      .Description(
-          "Writes league.json and a new key pair; the secret key goes into league.key, mode "
-          "0600.\n"
-          "Without --coordinator this town is the league's coordinator. Refuses when the town "
-          "has\n"
-          "joined a league already. Prints the public key to send to the coordinator.\n");
+      .Description(kInitText);
   OptionalText(table, given.league, {"league", 0, "NAME", "the league's name", "a name"});
   OptionalText(table, given.address,
                {"address", 0, "ZONE:NET/NODE", "this town's FTN address", "an address"});
@@ -472,16 +496,7 @@ void DeclareNodes(OptionTable& table, Given& given) {
       .Synopsis("remove ADDRESS")
       .Synopsis("--write FILE")
       .Synopsis("--take FILE")
-      .Description(
-          "Lists the towns of the league. On the coordinator, add and remove change the node "
-          "list,\n"
-          "which every packet to the towns carries, signed, from the next export on; --write "
-          "FILE\n"
-          "writes it signed into FILE, to send to the towns by any way at all. A town takes "
-          "such a\n"
-          "file with --take FILE: only when the coordinator signed it, it is not older than the "
-          "list\n"
-          "held and it does not leave this town out.\n");
+      .Description(kNodesText);
   JsonFlag(table, given);
   OptionalText(table, given.town, {"town", 0, "NAME", "add: the town's name", "a name"});
   OptionalText(table, given.board, {"board", 0, "NAME", "add: its board's name", "a name"});
@@ -494,26 +509,14 @@ void DeclareNodes(OptionTable& table, Given& given) {
 }
 
 void DeclareExport(OptionTable& table, Given& given) {
-  table.Synopsis("--outbound DIR [--json]")
-      .Description(
-          "Writes one packet for each other town (standings, yesterday's notable news, letters) "
-          "into\n"
-          "league-out/ and attaches them in the mailer's outbound DIR (BinkleyTerm style .flo\n"
-          "lines, sent and then deleted by the mailer).\n");
+  table.Synopsis("--outbound DIR [--json]").Description(kExportText);
   OptionalText(table, given.outbound,
                {"outbound", 0, "DIR", "the mailer's outbound folder", "a folder"});
   JsonFlag(table, given);
 }
 
 void DeclareImport(OptionTable& table, Given& given) {
-  table.Synopsis("--inbound DIR [--json]")
-      .Description(
-          "Checks and applies every *.dlp packet in DIR: the towns' standings (league.dat), "
-          "their\n"
-          "news in the paper, letters into mess.dat. Each packet goes to DIR/done/, or to "
-          "DIR/bad/\n"
-          "with a .reason file beside it. The coordinator passes on what is for other towns.\n"
-          "Exit status 1 when a packet was refused.\n");
+  table.Synopsis("--inbound DIR [--json]").Description(kImportText);
   OptionalText(table, given.inbound,
                {"inbound", 0, "DIR", "where the mailer puts what comes", "a folder"});
   JsonFlag(table, given);
@@ -559,12 +562,7 @@ int RunLeague(const std::vector<std::string>& arguments, std::ostream& out, std:
           "packets between the folders.\n")
       .HelpText("this help; COMMAND --help tells about one command")
       .Version(std::string("dustleague (Dustmarrow) ") + kProductVersion, "the version")
-      .Epilogue(
-          "Nightly: dustmaint && dustleague import --inbound IN && dustleague export --outbound "
-          "OUT\n"
-          "\n"
-          "Exit status: 0 done, 1 refused (nothing written) or a packet refused, 2 a file could\n"
-          "not be read or written, 64 a wrong command line, 75 the game's files are busy.\n");
+      .Epilogue(kToolEpilogue);
   table.Text(directory, {"directory", 'd', "DIR",
                          "the game directory (default: the current directory)", "a directory"});
   // Not a whole number: the wait may be a fraction of a second.

@@ -29,7 +29,7 @@ inline constexpr int kUsage = 64;      // the command line was wrong (as sysexit
 inline constexpr int kBusy = 75;       // a visit or the nightly run holds the files (EX_TEMPFAIL)
 
 // What a command's own table read from its arguments: each command declares the part it takes
-// (kCommands in dustadmin_commands.cpp), the rest stays as it is.
+// (kCommands in dustadmin_commands.cpp); what it does not take keeps its default.
 struct CommandArguments {
   bool json = false;                  // list, show, mail, check --json
   bool repair = false;                // check --repair
@@ -49,8 +49,6 @@ struct Context {
   std::istream& in;
   Clock& clock;
 };
-
-using dustmarrow::OptionTable;
 
 struct Command {
   std::string_view name;
