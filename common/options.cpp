@@ -365,6 +365,8 @@ void OptionTable::TakeOption(Parsing& parsing, std::size_t& i) const {
     return parsing.Note(Kind::kUnwantedValue, written, written + " takes no value");
   }
   if (!entry->repeatable && parsing.written_as.count(name) != 0) {
+    // Its value is no argument of its own: in a table of commands it would be taken for one.
+    if (entry->read && !attached && i + 1 < arguments.size()) ++i;
     return parsing.Note(Kind::kGivenTwice, written, written + " is given twice");
   }
   for (const auto& [names, why] : exclusive_) {

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <limits>
 #include <optional>
 
 #include "common/clock.h"
 #include "common/cp437.h"
 #include "common/text.h"
+#include "common/whole_number.h"
 
 namespace dustmarrow {
 namespace {
@@ -40,15 +41,14 @@ std::string Where(std::size_t number) {
   return kFile + " line " + std::to_string(number);
 }
 
-// Decimal digits and nothing else (no sign, no blank), at most `most` of them, as a number.
+// Decimal digits and nothing else (no sign, no blank), at most `most` of them, as a number. Only
+// the access level may have more digits than a long holds: it reads as the largest long then.
 std::optional<long> Digits(std::string_view text, std::size_t most = 9) {
-  if (text.empty() || text.size() > most) return std::nullopt;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  long value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
+  constexpr long kLargest = std::numeric_limits<long>::max();
+  const WholeReading reading = ReadWholeNumber(text, 0, kLargest, {.most_digits = most});
+  if (reading.fault == WholeFault::kAbove) return kLargest;
+  if (!reading.value) return std::nullopt;
+  return static_cast<long>(*reading.value);
 }
 
 // "YYYY-MM-DDTHH:MM:SSZ" as an epoch second; nothing for any other form or an impossible date.

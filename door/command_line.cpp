@@ -1,19 +1,14 @@
 #include "door/command_line.h"
 
-#include <charconv>
-#include <set>
+#include <cstdint>
 
+#include "common/options.h"
 #include "common/text.h"
+#include "common/whole_number.h"
+#include "dustmarrow_version.h"
 
 namespace dustmarrow {
 namespace {
-
-std::optional<long> Whole(std::string_view text) {
-  long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 // A loopback address as the door connects to it; nothing for any other host.
 std::optional<std::string> LoopbackHost(std::string_view host) {
@@ -23,8 +18,8 @@ std::optional<std::string> LoopbackHost(std::string_view host) {
   std::string_view rest = host;
   for (;;) {
     const std::size_t dot = rest.find('.');
-    const std::optional<long> part = Whole(rest.substr(0, dot));
-    if (!part || *part < 0 || *part > 255 || (parts == 0 && *part != 127)) return std::nullopt;
+    const std::optional<std::int64_t> part = WholeNumber(rest.substr(0, dot), 0, 255);
+    if (!part || (parts == 0 && *part != 127)) return std::nullopt;
     if (++parts > 4) return std::nullopt;
     if (dot == std::string_view::npos) break;
     rest.remove_prefix(dot + 1);
@@ -40,6 +35,131 @@ bool HasControlCharacters(std::string_view text) {
   return false;
 }
 
+// The door's options, declared once: the table parses them, writes --help from them and refuses
+// what cannot be right. Each binds a member here; Parser::Parse turns them into DoorOptions.
+struct DoorOptionTable {
+  DoorOptionTable();
+
+  OptionTable table{"dustmarrow"};
+  DropType drop_type = DropType::kDustmarrow;
+  bool stdio = false;
+  int socket = -1;
+  std::string host;
+  int tcp_port = 0;
+  bool telnet = false;
+  bool no_telnet = false;
+  bool negotiate = false;
+  std::string bbs_name;
+  int node = 0;
+  bool alias = false;
+  bool real_name = false;
+  Charset charset = Charset::kCp437;
+  bool local = false;
+  bool verbose = false;
+  std::vector<std::string> files;
+};
+
+DoorOptionTable::DoorOptionTable() {
+  table.UsageLabel("Usage:")
+      .Synopsis("[OPTIONS] FILE")
+      .Synopsis("[OPTIONS] LOCAL")
+      .Description(
+          "The Dustmarrow door. FILE is the drop file the board wrote for the caller: DOOR32.SYS,\n"
+          "DOOR.SYS or DORINFO<n>.DEF by its name (any case), else the door-information file.\n"
+          "BBSDEV.DRP by its name, or named by BBSDEV_DRP in the environment when there is no\n"
+          "FILE, says where the caller is and his character set, screen and deadline.\n"
+          "LOCAL (or --local) is a game at this keyboard, with the sysop's keys; no drop file\n"
+          "ever gives them.\n")
+      .Epilogue(
+          "Without options the board's one argument is read as ever: nothing prints a banner "
+          "(unless\n"
+          "BBSDEV_DRP is set), LOCAL is a local game, anything else names the file. DOOR32.SYS "
+          "and\n"
+          "BBSDEV.DRP say where the caller is; with DOOR.SYS and DORINFO<n>.DEF a board that "
+          "hands\n"
+          "the caller on standard I/O needs --stdio.\n"
+          "A drop file that says the caller is local (DOOR32.SYS comm type 0, COM0) is read as "
+          "the\n"
+          "caller on standard I/O, without the sysop's keys.\n"
+          "Exit status: 64 a wrong command line, 2 a drop file or game directory refused.\n")
+      .HelpText("this text")
+      .Version(std::string("Dustmarrow ") + kProductVersion, "the door's version")
+      .WrapAt(96);
+  table.Choice(drop_type,
+               {"drop-type", 0, "TYPE",
+                "read FILE as door32, doorsys, dorinfo, dustmarrow or "
+                "bbsdev, whatever its name"},
+               {{"door32", DropType::kDoor32},
+                {"doorsys", DropType::kDoorSys},
+                {"dorinfo", DropType::kDorInfo},
+                {"dustmarrow", DropType::kDustmarrow},
+                {"bbsdev", DropType::kBbsdev}},
+               true);
+  table.Flag(stdio, {"stdio", 0, "", "the caller is on standard input and output"});
+  table.Whole(socket, {"socket", 0, "FD", "the caller is on the inherited socket FD"}, 0, 65535,
+              "not a descriptor number");
+  table.Value(
+      {"connect", 0, "HOST:PORT",
+       "connect to the board's server for the door on this machine (127.0.0.1, [::1] or "
+       "localhost); the caller is on that connection"},
+      [this](std::string_view option, const std::string& value) -> std::optional<std::string> {
+        const std::size_t colon = value.rfind(':');
+        const std::optional<std::int64_t> port =
+            colon == std::string::npos
+                ? std::nullopt
+                : WholeNumber(std::string_view(value).substr(colon + 1), 1, 65535);
+        if (!port) {
+          return OptionTable::BadValue(option, value, "not HOST:PORT with a port from 1 to 65535");
+        }
+        const std::optional<std::string> loopback = LoopbackHost(value.substr(0, colon));
+        if (!loopback) {
+          return OptionTable::BadValue(
+              option, value,
+              "the door connects only to this machine (127.0.0.1, [::1] or localhost)");
+        }
+        host = *loopback;
+        tcp_port = static_cast<int>(*port);
+        return std::nullopt;
+      });
+  table.Flag(telnet, {"telnet", 0, "",
+                      "the caller's line carries telnet (default with --socket and DOOR32.SYS comm "
+                      "type 2; a BBSDEV.DRP socket is raw)"});
+  table.Flag(no_telnet,
+             {"no-telnet", 0, "", "it carries none (default with --connect and --stdio)"});
+  table.Flag(negotiate, {"negotiate", 0, "",
+                         "with telnet on --socket: the door negotiates the options itself, for a "
+                         "socket straight from a listener (socat, inetd) that speaks no telnet; "
+                         "without it a telnet client stays in line mode"});
+  table.Value(
+      {"bbs", 0, "NAME", "the board's name, shown when the caller is sent back"},
+      [this](std::string_view option, const std::string& value) -> std::optional<std::string> {
+        if (Trim(value).empty() || HasControlCharacters(value)) {
+          return ShownArgument(option) + " needs the board's name";
+        }
+        bbs_name = std::string(Trim(value));
+        return std::nullopt;
+      });
+  table.Whole(node, {"node", 0, "N", "the node number"}, 1, 99999, "not a node number");
+  table.Flag(alias, {"alias", 0, "", "the caller's handle keys the player file"});
+  table.Flag(real_name, {"real-name", 0, "",
+                         "the caller's real name keys it (default: the handle where the file "
+                         "gives one, else the real name)"});
+  table.Choice(charset,
+               {"charset", 0, "SET",
+                "the caller's terminal: cp437 (default) as a BBS terminal shows it, utf8, or auto "
+                "(the door asks the terminal before the title); wins over the character set of "
+                "BBSDEV.DRP"},
+               {{"cp437", Charset::kCp437}, {"utf8", Charset::kUtf8}, {"auto", Charset::kAuto}});
+  table.Flag(local, {"local", 0, "", "a game at this keyboard, as LOCAL"});
+  table.Flag(verbose, {"verbose", 0, "",
+                       "the drop file's lines as read and what was chosen from them, on standard "
+                       "error and in dustm.err"});
+  table.Exclusive({"stdio", "socket", "connect"}, ": the caller can be on one line only");
+  table.Exclusive({"telnet", "no-telnet"}, " contradict each other");
+  table.Exclusive({"alias", "real-name"}, " contradict each other");
+  table.Positionals(files, "FILE");
+}
+
 class Parser {
  public:
   Parser(const std::vector<std::string>& arguments, const std::optional<std::string>& bbsdev_drp)
@@ -48,41 +168,39 @@ class Parser {
   CommandLineResult Parse();
 
  private:
-  bool Refuse(const std::string& text) {
+  void Refuse(const std::string& text) {
     if (result_.refusal.empty()) result_.refusal = text;
-    return false;
   }
-  // The value of an option: after "=" or the next argument.
-  std::optional<std::string> Value(const std::string& name, std::size_t& i,
-                                   std::optional<std::string> attached) {
-    if (attached) return attached;
-    if (i + 1 >= arguments_.size()) {
-      Refuse(name + " needs a value");
-      return std::nullopt;
-    }
-    return arguments_[++i];
-  }
-  bool Option(const std::string& name, std::size_t& i, std::optional<std::string> attached);
-  bool LineOption(const std::string& name, DoorOptions::Line line);
+  // The board's one argument of old, exactly as it was always read.
+  void ReadTheArgumentOfOld();
+  // What the table read, as the door's options; false when the table refused the command line or
+  // answered it (--help, --version).
+  bool TakeTheTable(DoorOptionTable& options);
   // No FILE: the board may have named its BBSDEV.DRP in the environment instead.
   bool FileFromEnvironment();
 
   const std::vector<std::string>& arguments_;
   const std::optional<std::string>& bbsdev_drp_;
   CommandLineResult result_;
-  std::set<std::string> seen_;
-  std::vector<std::string> files_;
-  std::string line_option_;
-  bool local_ = false;  // --local, the word LOCAL as an option
 };
 
-bool Parser::LineOption(const std::string& name, DoorOptions::Line line) {
-  if (!line_option_.empty()) {
-    return Refuse(line_option_ + " and " + name + ": the caller can be on one line only");
+void Parser::ReadTheArgumentOfOld() {
+  CommandLine& command = result_.command;
+  std::string whole;
+  for (std::size_t i = 0; i < arguments_.size(); ++i) {
+    if (i > 0) whole += ' ';
+    whole += arguments_[i];
   }
-  line_option_ = name;
-  result_.command.options.line = line;
-  return true;
+  const std::string argument(TrimLeft(whole));
+  if (argument.empty()) {
+    if (FileFromEnvironment()) return;
+    command.action = CommandLine::Action::kBanner;
+  } else if (Upper(argument) == "LOCAL") {
+    command.action = CommandLine::Action::kLocal;
+  } else {
+    command.action = CommandLine::Action::kFile;
+    command.file = argument;
+  }
 }
 
 bool Parser::FileFromEnvironment() {
@@ -90,7 +208,8 @@ bool Parser::FileFromEnvironment() {
   CommandLine& command = result_.command;
   DoorOptions& options = command.options;
   if (options.drop_type && *options.drop_type != DropType::kBbsdev) {
-    return Refuse("--drop-type without FILE: BBSDEV_DRP names a BBSDEV.DRP, and no other kind");
+    Refuse("--drop-type without FILE: BBSDEV_DRP names a BBSDEV.DRP, and no other kind");
+    return false;
   }
   options.drop_type = DropType::kBbsdev;
   command.action = CommandLine::Action::kFile;
@@ -99,183 +218,94 @@ bool Parser::FileFromEnvironment() {
   return true;
 }
 
-bool Parser::Option(const std::string& name, std::size_t& i, std::optional<std::string> attached) {
-  DoorOptions& options = result_.command.options;
-  static const std::set<std::string> kWithValue = {"--drop-type", "--socket", "--connect",
-                                                   "--bbs",       "--node",   "--charset"};
-  if (kWithValue.count(name) == 0 && attached) return Refuse(name + " takes no value");
-  if (!seen_.insert(name).second) return Refuse(name + " is given twice");
-
-  if (name == "--stdio") return LineOption(name, DoorOptions::Line::kStdio);
-  if (name == "--telnet" || name == "--no-telnet") {
-    if (options.telnet) return Refuse("--telnet and --no-telnet contradict each other");
-    options.telnet = name == "--telnet";
-    return true;
+bool Parser::TakeTheTable(DoorOptionTable& read) {
+  CommandLine& command = result_.command;
+  const ParsedCommandLine parsed = read.table.Parse(arguments_);
+  switch (parsed.ask) {
+    case ParsedCommandLine::Ask::kHelp:
+      command.action = CommandLine::Action::kHelp;
+      command.answer = parsed.text;
+      return false;
+    case ParsedCommandLine::Ask::kVersion:
+      command.action = CommandLine::Action::kVersion;
+      command.answer = parsed.text;
+      return false;
+    case ParsedCommandLine::Ask::kUsageError:
+      // The door's refusals have always been one line, and an unknown option points to --help
+      // (as typed: the door shows its refusals with every control byte as "?").
+      if (parsed.fault.kind == UsageFault::Kind::kUnknownOption) {
+        Refuse("unknown option " + parsed.fault.option + " (see --help)");
+      } else {
+        Refuse(parsed.fault.text);
+      }
+      return false;
+    case ParsedCommandLine::Ask::kRun:
+      break;
   }
-  if (name == "--negotiate") {
-    options.negotiate = true;
-    return true;
+  DoorOptions& options = command.options;
+  if (parsed.Given("drop-type")) options.drop_type = read.drop_type;
+  if (read.stdio) options.line = DoorOptions::Line::kStdio;
+  if (parsed.Given("socket")) {
+    options.line = DoorOptions::Line::kSocket;
+    options.socket = read.socket;
   }
-  if (name == "--alias" || name == "--real-name") {
-    if (options.name_key != DoorOptions::NameKey::kFromFile) {
-      return Refuse("--alias and --real-name contradict each other");
-    }
-    options.name_key =
-        name == "--alias" ? DoorOptions::NameKey::kAlias : DoorOptions::NameKey::kRealName;
-    return true;
+  if (parsed.Given("connect")) {
+    options.line = DoorOptions::Line::kConnect;
+    options.host = read.host;
+    options.tcp_port = read.tcp_port;
   }
-  if (name == "--verbose") {
-    options.verbose = true;
-    return true;
-  }
-  if (name == "--local") {
-    local_ = true;
-    return true;
-  }
-  if (kWithValue.count(name) == 0) return Refuse("unknown option " + name + " (see --help)");
-
-  const std::optional<std::string> value = Value(name, i, std::move(attached));
-  if (!value) return false;
-  if (name == "--drop-type") {
-    const std::string type = Upper(*value);
-    if (type == "DOOR32") {
-      options.drop_type = DropType::kDoor32;
-    } else if (type == "DOORSYS") {
-      options.drop_type = DropType::kDoorSys;
-    } else if (type == "DORINFO") {
-      options.drop_type = DropType::kDorInfo;
-    } else if (type == "DUSTMARROW") {
-      options.drop_type = DropType::kDustmarrow;
-    } else if (type == "BBSDEV") {
-      options.drop_type = DropType::kBbsdev;
-    } else {
-      return Refuse("--drop-type " + *value +
-                    ": not door32, doorsys, dorinfo, dustmarrow or bbsdev");
-    }
-    return true;
-  }
-  if (name == "--socket") {
-    const std::optional<long> descriptor = Whole(*value);
-    if (!descriptor || *descriptor < 0 || *descriptor > 65535) {
-      return Refuse("--socket " + *value + ": not a descriptor number");
-    }
-    options.socket = static_cast<int>(*descriptor);
-    return LineOption(name, DoorOptions::Line::kSocket);
-  }
-  if (name == "--connect") {
-    const std::size_t colon = value->rfind(':');
-    const std::optional<long> port = colon == std::string::npos
-                                         ? std::nullopt
-                                         : Whole(std::string_view(*value).substr(colon + 1));
-    if (!port || *port < 1 || *port > 65535) {
-      return Refuse("--connect " + *value + ": not HOST:PORT with a port from 1 to 65535");
-    }
-    const std::optional<std::string> host = LoopbackHost(value->substr(0, colon));
-    if (!host) {
-      return Refuse("--connect " + *value +
-                    ": the door connects only to this machine (127.0.0.1, [::1] or localhost)");
-    }
-    options.host = *host;
-    options.tcp_port = static_cast<int>(*port);
-    return LineOption(name, DoorOptions::Line::kConnect);
-  }
-  if (name == "--bbs") {
-    if (Trim(*value).empty() || HasControlCharacters(*value)) {
-      return Refuse("--bbs needs the board's name");
-    }
-    options.bbs_name = std::string(Trim(*value));
-    return true;
-  }
-  if (name == "--charset") {
-    const std::optional<Charset> charset = CharsetNamed(*value);
-    if (!charset) return Refuse("--charset " + *value + ": not cp437, utf8 or auto");
-    options.charset = *charset;
-    options.charset_given = true;
-    return true;
-  }
-  // --node
-  const std::optional<long> node = Whole(*value);
-  if (!node || *node < 1 || *node > 99999)
-    return Refuse("--node " + *value + ": not a node number");
-  options.node = static_cast<int>(*node);
+  if (read.telnet || read.no_telnet) options.telnet = read.telnet;
+  options.negotiate = read.negotiate;
+  if (parsed.Given("bbs")) options.bbs_name = read.bbs_name;
+  if (parsed.Given("node")) options.node = read.node;
+  if (read.alias) options.name_key = DoorOptions::NameKey::kAlias;
+  if (read.real_name) options.name_key = DoorOptions::NameKey::kRealName;
+  options.verbose = read.verbose;
+  options.charset = read.charset;
+  options.charset_given = parsed.Given("charset");
   return true;
 }
 
 CommandLineResult Parser::Parse() {
   CommandLine& command = result_.command;
-  bool options_end = false;
   for (const std::string& argument : arguments_) {
-    if (argument == "-h" || argument == "--help") {
-      command.action = CommandLine::Action::kHelp;
-      return result_;
-    }
     if (argument.size() > 1 && argument[0] == '-') command.any_option = true;
   }
   if (!command.any_option) {
-    // The board's one argument of old, exactly as it was always read.
-    std::string whole;
-    for (std::size_t i = 0; i < arguments_.size(); ++i) {
-      if (i > 0) whole += ' ';
-      whole += arguments_[i];
-    }
-    const std::string argument(TrimLeft(whole));
-    if (argument.empty()) {
-      if (FileFromEnvironment()) return result_;
-      command.action = CommandLine::Action::kBanner;
-    } else if (Upper(argument) == "LOCAL") {
-      command.action = CommandLine::Action::kLocal;
-    } else {
-      command.action = CommandLine::Action::kFile;
-      command.file = argument;
-    }
+    ReadTheArgumentOfOld();
     return result_;
   }
 
-  for (std::size_t i = 0; i < arguments_.size(); ++i) {
-    const std::string& argument = arguments_[i];
-    if (!options_end && argument == "--") {
-      options_end = true;
-      continue;
-    }
-    if (options_end || argument.size() < 2 || argument[0] != '-') {
-      files_.push_back(argument);
-      continue;
-    }
-    if (argument == "--version") {
-      command.action = CommandLine::Action::kVersion;
+  // As soon as one argument is an option, every argument is read on its own. A "-h" after "--" is
+  // a file's name then, as every program of the game reads it.
+  DoorOptionTable read;
+  if (!TakeTheTable(read)) return result_;
+  std::vector<std::string>& files = read.files;
+  if (read.local) {
+    if (!files.empty()) {
+      Refuse("--local is a game at this keyboard: it reads no drop file, not \"" + files[0] + "\"");
       return result_;
     }
-    const std::size_t equals = argument.find('=');
-    std::optional<std::string> attached;
-    if (equals != std::string::npos) attached = argument.substr(equals + 1);
-    if (!Option(argument.substr(0, equals), i, std::move(attached))) return result_;
+    files.push_back("LOCAL");
   }
-
-  if (local_) {
-    if (!files_.empty()) {
-      Refuse("--local is a game at this keyboard: it reads no drop file, not \"" + files_[0] +
-             "\"");
-      return result_;
-    }
-    files_.push_back("LOCAL");
-  }
-  if (files_.empty()) {
+  if (files.empty()) {
     if (FileFromEnvironment() || !result_.refusal.empty()) return result_;
     Refuse("no drop file named (see --help)");
     return result_;
   }
-  if (files_.size() > 1) {
-    Refuse("one drop file only, not \"" + files_[0] + "\" and \"" + files_[1] +
+  if (files.size() > 1) {
+    Refuse("one drop file only, not \"" + files[0] + "\" and \"" + files[1] +
            "\" (quote a path with blanks)");
     return result_;
   }
-  command.file = files_[0];
+  command.file = files[0];
   command.action = CommandLine::Action::kFile;
   if (Upper(command.file) == "LOCAL") {
     command.action = CommandLine::Action::kLocal;
     command.file.clear();
-    if (!line_option_.empty() || command.options.drop_type || command.options.telnet ||
-        command.options.negotiate || command.options.name_key != DoorOptions::NameKey::kFromFile) {
+    const DoorOptions& options = command.options;
+    if (options.line != DoorOptions::Line::kFromFile || options.drop_type || options.telnet ||
+        options.negotiate || options.name_key != DoorOptions::NameKey::kFromFile) {
       Refuse("LOCAL is a game at this keyboard: it reads no drop file and takes no caller's line");
     }
   }
@@ -290,52 +320,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments,
 }
 
 std::string UsageText() {
-  return "Usage: dustmarrow [OPTIONS] FILE\n"
-         "       dustmarrow [OPTIONS] LOCAL\n"
-         "The Dustmarrow door. FILE is the drop file the board wrote for the caller: DOOR32.SYS,\n"
-         "DOOR.SYS or DORINFO<n>.DEF by its name (any case), else the door-information file.\n"
-         "BBSDEV.DRP by its name, or named by BBSDEV_DRP in the environment when there is no\n"
-         "FILE, says where the caller is and his character set, screen and deadline.\n"
-         "LOCAL (or --local) is a game at this keyboard, with the sysop's keys; no drop file\n"
-         "ever gives them.\n"
-         "\n"
-         "Options:\n"
-         "  --drop-type TYPE   read FILE as door32, doorsys, dorinfo, dustmarrow or bbsdev,\n"
-         "                     whatever its name\n"
-         "  --stdio            the caller is on standard input and output\n"
-         "  --socket FD        the caller is on the inherited socket FD\n"
-         "  --connect HOST:PORT\n"
-         "                     connect to the board's server for the door on this machine\n"
-         "                     (127.0.0.1, [::1] or localhost); the caller is on that connection\n"
-         "  --telnet           the caller's line carries telnet (default with --socket and\n"
-         "                     DOOR32.SYS comm type 2; a BBSDEV.DRP socket is raw)\n"
-         "  --no-telnet        it carries none (default with --connect and --stdio)\n"
-         "  --negotiate        with telnet on --socket: the door negotiates the options itself,\n"
-         "                     for a socket straight from a listener (socat, inetd) that speaks\n"
-         "                     no telnet; without it a telnet client stays in line mode\n"
-         "  --bbs NAME         the board's name, shown when the caller is sent back\n"
-         "  --node N           the node number\n"
-         "  --alias            the caller's handle keys the player file\n"
-         "  --real-name        the caller's real name keys it (default: the handle where the\n"
-         "                     file gives one, else the real name)\n"
-         "  --charset SET      the caller's terminal: cp437 (default) as a BBS terminal shows it,\n"
-         "                     utf8, or auto (the door asks the terminal before the title);\n"
-         "                     wins over the character set of BBSDEV.DRP\n"
-         "  --local            a game at this keyboard, as LOCAL\n"
-         "  --verbose          the drop file's lines as read and what was chosen from them, on\n"
-         "                     standard error and in dustm.err\n"
-         "  -h, --help         this text\n"
-         "  --version          the door's version\n"
-         "\n"
-         "Without options the board's one argument is read as ever: nothing prints a banner "
-         "(unless\n"
-         "BBSDEV_DRP is set), LOCAL is a local game, anything else names the file. DOOR32.SYS "
-         "and\n"
-         "BBSDEV.DRP say where the caller is; with DOOR.SYS and DORINFO<n>.DEF a board that "
-         "hands\n"
-         "the caller on standard I/O needs --stdio.\n"
-         "A drop file that says the caller is local (DOOR32.SYS comm type 0, COM0) is read as the\n"
-         "caller on standard I/O, without the sysop's keys.\n";
+  return DoorOptionTable().table.HelpPage();
 }
 
 }  // namespace dustmarrow

@@ -24,9 +24,11 @@ struct CommandLine {
   DoorOptions options;
   bool any_option = false;  // false: the board's single argument of old, read exactly as ever
   bool file_from_environment = false;  // kFile: BBSDEV_DRP named it, no FILE did
+  std::string answer;                  // kHelp, kVersion: what the door prints
 };
 
-// A command line, or the one line that says what is wrong with it.
+// A command line, or the one line that says what is wrong with it (the door ends with status 64,
+// EX_USAGE, as every program of the game does for a wrong command line).
 struct CommandLineResult {
   CommandLine command;
   std::string refusal;
@@ -37,7 +39,7 @@ struct CommandLineResult {
 CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments,
                                    const std::optional<std::string>& bbsdev_drp = std::nullopt);
 
-// What --help prints.
+// What --help prints, from the same table the options are parsed by.
 std::string UsageText();
 
 }  // namespace dustmarrow

@@ -7,11 +7,11 @@
 
 #include "common/file_system.h"
 #include "common/game_lock.h"
+#include "common/options.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "door/bbsdev_drop.h"
 #include "door/visit.h"
-#include "dustmarrow_version.h"
 
 namespace dustmarrow {
 namespace {
@@ -111,14 +111,14 @@ void Program::ShowLines(const std::string& what, const std::vector<std::string>&
 
 int Program::Run(const std::vector<std::string>& arguments) {
   const CommandLineResult parsed = ParseCommandLine(arguments, env_.bbsdev_drp);
-  if (!parsed.refusal.empty()) return Refuse(parsed.refusal);
-  const CommandLine& command = parsed.command;
-  if (command.action == CommandLine::Action::kHelp) {
-    env_.out(UsageText());
-    return 0;
+  if (!parsed.refusal.empty()) {
+    Refuse(parsed.refusal);
+    return kUsageStatus;
   }
-  if (command.action == CommandLine::Action::kVersion) {
-    env_.out(std::string("Dustmarrow ") + kProductVersion + "\n");
+  const CommandLine& command = parsed.command;
+  if (command.action == CommandLine::Action::kHelp ||
+      command.action == CommandLine::Action::kVersion) {
+    env_.out(command.answer);
     return 0;
   }
 

@@ -1,8 +1,10 @@
 // The helpers of the board files' readers, and the fields every board file has somewhere.
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
+#include <limits>
 
 #include "common/text.h"
+#include "common/whole_number.h"
 #include "door/drop_reading.h"
 
 namespace dustmarrow::drop_files {
@@ -41,12 +43,11 @@ std::string LineOf(const std::vector<std::string>& lines, std::size_t number) {
 }
 
 std::optional<long> WholeNumber(std::string_view text) {
-  text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  const std::optional<std::int64_t> value = dustmarrow::WholeNumber(
+      text, std::numeric_limits<long>::min(), std::numeric_limits<long>::max(),
+      {.blanks_around = true, .sign = true});
+  if (!value) return std::nullopt;
+  return static_cast<long>(*value);
 }
 
 std::string Graphics(bool colour) {
@@ -57,8 +58,10 @@ std::optional<int> ComNumber(std::string_view text) {
   std::string port = Upper(Trim(text));
   if (!port.empty() && port.back() == ':') port.pop_back();
   if (port.size() < 4 || port.size() > 5 || port.compare(0, 3, "COM") != 0) return std::nullopt;
-  const std::optional<long> number = WholeNumber(port.substr(3));
-  if (!number || *number < 0) return std::nullopt;
+  // The port's number has no sign: "COM+1" is no port a board names.
+  const std::optional<std::int64_t> number =
+      dustmarrow::WholeNumber(port.substr(3), 0, 99, {.blanks_around = true});
+  if (!number) return std::nullopt;
   return static_cast<int>(*number);
 }
 

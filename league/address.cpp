@@ -1,7 +1,9 @@
 #include "league/address.h"
 
-#include <charconv>
+#include <cstdint>
 #include <cstdio>
+
+#include "common/whole_number.h"
 
 namespace dustmarrow::league {
 namespace {
@@ -9,11 +11,11 @@ namespace {
 // Digits up to `stop` (or the end), as a number of 16 bits.
 bool TakeNumber(std::string_view& text, char stop, std::uint16_t& value) {
   const std::size_t end = stop == '\0' ? text.size() : text.find(stop);
-  if (end == std::string_view::npos || end == 0 || end > 5) return false;
-  unsigned number = 0;
-  const auto [at, error] = std::from_chars(text.data(), text.data() + end, number);
-  if (error != std::errc() || at != text.data() + end || number > 65535) return false;
-  value = static_cast<std::uint16_t>(number);
+  if (end == std::string_view::npos) return false;
+  const std::optional<std::int64_t> number =
+      WholeNumber(text.substr(0, end), 0, 65535, {.most_digits = 5});
+  if (!number) return false;
+  value = static_cast<std::uint16_t>(*number);
   text.remove_prefix(end == text.size() ? end : end + 1);
   return true;
 }

@@ -16,21 +16,30 @@
 #include "common/file_system.h"
 #include "common/game_lock.h"
 #include "common/league_files.h"
+#include "common/options.h"
+#include "dustmarrow_version.h"
 #include "league/night.h"
 #include "league/town.h"
-
-#ifndef DUSTMARROW_VERSION
-#define DUSTMARROW_VERSION "1.0"
-#endif
 
 namespace dustmarrow::league {
 namespace {
 
 using nlohmann::json;
 
+// What a command's own table read from its arguments; each command declares the part it takes.
+struct Given {
+  bool json = false;
+  bool all_to_all = false;
+  std::optional<std::string> league, address, town, board, coordinator, coordinator_key;
+  std::optional<std::string> key, write, take;  // nodes
+  std::optional<std::string> outbound;          // export
+  std::optional<std::string> inbound;           // import
+  std::vector<std::string> positional;          // nodes add ADDRESS, nodes remove ADDRESS
+};
+
 struct Context {
   std::filesystem::path directory;
-  std::vector<std::string> arguments;
+  Given given;
   std::ostream& out;
   std::ostream& err;
   Clock& clock;
@@ -40,7 +49,8 @@ struct Context {
 struct Command {
   std::string_view name;
   std::string_view summary;
-  std::string_view help;
+  // The command's own table: its usage lines, what it does, and the options it takes.
+  void (*declare)(OptionTable&, Given&);
   int (*run)(Context&);
 };
 
@@ -48,46 +58,6 @@ int Usage(Context& c, std::string_view command, std::string_view message) {
   c.err << "dustleague " << command << ": " << message << "\n"
         << "Try 'dustleague " << command << " --help'.\n";
   return kUsage;
-}
-
-bool TakeFlag(Context& c, std::string_view flag) {
-  for (auto it = c.arguments.begin(); it != c.arguments.end(); ++it) {
-    if (*it == flag) {
-      c.arguments.erase(it);
-      return true;
-    }
-  }
-  return false;
-}
-
-// False when the option is there without its value.
-bool TakeValue(Context& c, std::string_view option, std::optional<std::string>& value) {
-  auto& a = c.arguments;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == option) {
-      if (i + 1 >= a.size()) return false;
-      value = a[i + 1];
-      a.erase(a.begin() + static_cast<std::ptrdiff_t>(i),
-              a.begin() + static_cast<std::ptrdiff_t>(i + 2));
-      return true;
-    }
-    if (a[i].size() > option.size() + 1 && a[i].starts_with(option) && a[i][option.size()] == '=') {
-      value = a[i].substr(option.size() + 1);
-      a.erase(a.begin() + static_cast<std::ptrdiff_t>(i));
-      return true;
-    }
-  }
-  return true;
-}
-
-bool NoUnknownOptions(Context& c, std::string_view command) {
-  for (const std::string& argument : c.arguments) {
-    if (argument.size() > 1 && argument[0] == '-') {
-      Usage(c, command, "unknown option '" + argument + "'");
-      return false;
-    }
-  }
-  return true;
 }
 
 // The game's files held as the nightly run holds them: no visit runs meanwhile, and a door that
@@ -131,16 +101,9 @@ std::optional<std::string> NameArgument(Context& c, std::string_view command, co
 }
 
 int InitCommand(Context& c) {
-  std::optional<std::string> league, address, town, board, coordinator, coordinator_key;
-  if (!TakeValue(c, "--league", league) || !TakeValue(c, "--address", address) ||
-      !TakeValue(c, "--town", town) || !TakeValue(c, "--board", board) ||
-      !TakeValue(c, "--coordinator", coordinator) ||
-      !TakeValue(c, "--coordinator-key", coordinator_key)) {
-    return Usage(c, "init", "an option needs its value");
-  }
-  const bool all_to_all = TakeFlag(c, "--all-to-all");
-  if (!NoUnknownOptions(c, "init")) return kUsage;
-  if (!c.arguments.empty()) return Usage(c, "init", "takes no arguments");
+  const Given& g = c.given;
+  const std::optional<std::string>&league = g.league, &address = g.address, &town = g.town,
+        &board = g.board, &coordinator = g.coordinator, &coordinator_key = g.coordinator_key;
   if (!address) return Usage(c, "init", "needs --address");
   Config config;
   const auto parsed = ParseAddress(*address);
@@ -159,7 +122,7 @@ int InitCommand(Context& c) {
   config.league = *l;
   config.town = *t;
   config.board = *b;
-  config.all_to_all = all_to_all;
+  config.all_to_all = g.all_to_all;
   const auto hub = coordinator ? ParseAddress(*coordinator) : parsed;
   if (!hub) {
     c.err << "dustleague init: '" << *coordinator << "' is no FTN address; nothing written\n";
@@ -201,8 +164,6 @@ int InitCommand(Context& c) {
 }
 
 int KeyCommand(Context& c) {
-  if (!NoUnknownOptions(c, "key")) return kUsage;
-  if (!c.arguments.empty()) return Usage(c, "key", "takes no arguments");
   ReadConfig(c.directory);
   c.out << HexText(PublicKeyOf(ReadSecretKey(c.directory))) << "\n";
   return kDone;
@@ -266,22 +227,19 @@ int TakeNodeListFile(Context& c, const Config& config, const std::string& file) 
 }
 
 int NodesCommand(Context& c) {
-  const bool as_json = TakeFlag(c, "--json");
-  std::optional<std::string> town, board, key, write, take;
-  if (!TakeValue(c, "--town", town) || !TakeValue(c, "--board", board) ||
-      !TakeValue(c, "--key", key) || !TakeValue(c, "--write", write) ||
-      !TakeValue(c, "--take", take)) {
-    return Usage(c, "nodes", "an option needs its value");
-  }
-  if (!NoUnknownOptions(c, "nodes")) return kUsage;
+  const Given& g = c.given;
+  const bool as_json = g.json;
+  const std::optional<std::string>&town = g.town, &board = g.board, &key = g.key, &write = g.write,
+        &take = g.take;
+  const std::vector<std::string>& arguments = g.positional;
   const Config config = ReadConfig(c.directory);
   if (write || take) {
-    if (!c.arguments.empty() || (write && take)) {
+    if (!arguments.empty() || (write && take)) {
       return Usage(c, "nodes", "takes one of --write FILE and --take FILE, and nothing else");
     }
     return write ? WriteNodeListFile(c, config, *write) : TakeNodeListFile(c, config, *take);
   }
-  if (c.arguments.empty()) {
+  if (arguments.empty()) {
     const std::vector<Node> nodes = ReadNodes(c.directory);
     if (as_json) {
       json list = json::array();
@@ -297,8 +255,8 @@ int NodesCommand(Context& c) {
     if (nodes.empty()) c.out << "No node list yet: it comes with the coordinator's packets.\n";
     return kDone;
   }
-  const std::string verb = c.arguments[0];
-  if ((verb != "add" && verb != "remove") || c.arguments.size() != 2) {
+  const std::string verb = arguments[0];
+  if ((verb != "add" && verb != "remove") || arguments.size() != 2) {
     return Usage(c, "nodes", "is 'nodes', 'nodes add ADDRESS ...' or 'nodes remove ADDRESS'");
   }
   if (!config.IsCoordinator()) {
@@ -306,9 +264,10 @@ int NodesCommand(Context& c) {
           << ") keeps the node list; nothing written\n";
     return kRefused;
   }
-  const auto address = ParseAddress(c.arguments[1]);
+  const auto address = ParseAddress(arguments[1]);
   if (!address) {
-    c.err << "dustleague nodes: '" << c.arguments[1] << "' is no FTN address; nothing written\n";
+    c.err << "dustleague nodes: '" << ShownArgument(arguments[1])
+          << "' is no FTN address; nothing written\n";
     return kRefused;
   }
   const std::string text = AddressText(*address);
@@ -355,11 +314,8 @@ int NodesCommand(Context& c) {
 }
 
 int ExportCommand(Context& c) {
-  std::optional<std::string> outbound;
-  if (!TakeValue(c, "--outbound", outbound)) return Usage(c, "export", "--outbound needs a folder");
-  const bool as_json = TakeFlag(c, "--json");
-  if (!NoUnknownOptions(c, "export")) return kUsage;
-  if (!c.arguments.empty()) return Usage(c, "export", "takes no arguments");
+  const std::optional<std::string>& outbound = c.given.outbound;
+  const bool as_json = c.given.json;
   if (!outbound) return Usage(c, "export", "needs --outbound DIR, the mailer's outbound");
   std::error_code error;
   if (!std::filesystem::is_directory(*outbound, error)) {
@@ -389,11 +345,8 @@ int ExportCommand(Context& c) {
 }
 
 int ImportCommand(Context& c) {
-  std::optional<std::string> inbound;
-  if (!TakeValue(c, "--inbound", inbound)) return Usage(c, "import", "--inbound needs a folder");
-  const bool as_json = TakeFlag(c, "--json");
-  if (!NoUnknownOptions(c, "import")) return kUsage;
-  if (!c.arguments.empty()) return Usage(c, "import", "takes no arguments");
+  const std::optional<std::string>& inbound = c.given.inbound;
+  const bool as_json = c.given.json;
   if (!inbound) return Usage(c, "import", "needs --inbound DIR, where the mailer puts what comes");
   std::error_code error;
   if (!std::filesystem::is_directory(*inbound, error)) {
@@ -422,9 +375,7 @@ int ImportCommand(Context& c) {
 }
 
 int StatusCommand(Context& c) {
-  const bool as_json = TakeFlag(c, "--json");
-  if (!NoUnknownOptions(c, "status")) return kUsage;
-  if (!c.arguments.empty()) return Usage(c, "status", "takes no arguments");
+  const bool as_json = c.given.json;
   const Config config = ReadConfig(c.directory);
   const State state = ReadState(c.directory);
   if (as_json) {
@@ -470,140 +421,171 @@ int StatusCommand(Context& c) {
   return kDone;
 }
 
+// What each command's --help says it does.
+constexpr const char kInitText[] =
+    "Writes league.json and a new key pair; the secret key goes into league.key, mode 0600.\n"
+    "Without --coordinator this town is the league's coordinator. Refuses when the town has\n"
+    "joined a league already. Prints the public key to send to the coordinator.\n";
+
+constexpr const char kNodesText[] =
+    "Lists the towns of the league. On the coordinator, add and remove change the node list,\n"
+    "which every packet to the towns carries, signed, from the next export on; --write FILE\n"
+    "writes it signed into FILE, to send to the towns by any way at all. A town takes such a\n"
+    "file with --take FILE: only when the coordinator signed it, it is not older than the list\n"
+    "held and it does not leave this town out.\n";
+
+constexpr const char kExportText[] =
+    "Writes one packet for each other town (standings, yesterday's notable news, letters) into\n"
+    "league-out/ and attaches them in the mailer's outbound DIR (BinkleyTerm style .flo\n"
+    "lines, sent and then deleted by the mailer).\n";
+
+constexpr const char kImportText[] =
+    "Checks and applies every *.dlp packet in DIR: the towns' standings (league.dat), their\n"
+    "news in the paper, letters into mess.dat. Each packet goes to DIR/done/, or to DIR/bad/\n"
+    "with a .reason file beside it. The coordinator passes on what is for other towns.\n"
+    "Exit status 1 when a packet was refused.\n";
+
+constexpr const char kToolEpilogue[] =
+    "Nightly: dustmaint && dustleague import --inbound IN && dustleague export --outbound OUT\n"
+    "\n"
+    "Exit status: 0 done, 1 refused (nothing written) or a packet refused, 2 a file could\n"
+    "not be read or written, 64 a wrong command line, 75 the game's files are busy.\n";
+
+// A text option's value, when it is given.
+void OptionalText(OptionTable& table, std::optional<std::string>& value, OptionName option) {
+  table.Value(std::move(option),
+              [&value](std::string_view, const std::string& text) -> std::optional<std::string> {
+                value = text;
+                return std::nullopt;
+              });
+}
+
+void JsonFlag(OptionTable& table, Given& given) {
+  table.Flag(given.json, {"json", 0, "", "the answer as JSON, for a script"});
+}
+
+void DeclareInit(OptionTable& table, Given& given) {
+  table
+      .Synopsis(
+          "--league NAME --address ZONE:NET/NODE --town NAME --board NAME [--coordinator ADDRESS "
+          "--coordinator-key KEY] [--all-to-all]")
+      .Description(kInitText);
+  OptionalText(table, given.league, {"league", 0, "NAME", "the league's name", "a name"});
+  OptionalText(table, given.address,
+               {"address", 0, "ZONE:NET/NODE", "this town's FTN address", "an address"});
+  OptionalText(table, given.town, {"town", 0, "NAME", "this town's name", "a name"});
+  OptionalText(table, given.board, {"board", 0, "NAME", "the board's name", "a name"});
+  OptionalText(table, given.coordinator,
+               {"coordinator", 0, "ADDRESS",
+                "the coordinator's address (default: this town is the coordinator)", "an address"});
+  OptionalText(table, given.coordinator_key,
+               {"coordinator-key", 0, "KEY",
+                "the coordinator's public key, as its 'dustleague key' prints it", "a key"});
+  table.Flag(given.all_to_all,
+             {"all-to-all", 0, "",
+              "send each town its packets on its own link, not through the coordinator"});
+}
+
+void DeclareKey(OptionTable& table, Given&) {
+  table.Description("Prints this town's public key, for the coordinator.\n");
+}
+
+void DeclareNodes(OptionTable& table, Given& given) {
+  table.Synopsis("[--json]")
+      .Synopsis("add ADDRESS --town NAME --board NAME --key KEY")
+      .Synopsis("remove ADDRESS")
+      .Synopsis("--write FILE")
+      .Synopsis("--take FILE")
+      .Description(kNodesText);
+  JsonFlag(table, given);
+  OptionalText(table, given.town, {"town", 0, "NAME", "add: the town's name", "a name"});
+  OptionalText(table, given.board, {"board", 0, "NAME", "add: its board's name", "a name"});
+  OptionalText(table, given.key, {"key", 0, "KEY", "add: its public key", "a key"});
+  OptionalText(table, given.write,
+               {"write", 0, "FILE", "write the signed node list into FILE", "a file"});
+  OptionalText(table, given.take,
+               {"take", 0, "FILE", "take the node list the coordinator signed", "a file"});
+  table.Positionals(given.positional, "add|remove ADDRESS");
+}
+
+void DeclareExport(OptionTable& table, Given& given) {
+  table.Synopsis("--outbound DIR [--json]").Description(kExportText);
+  OptionalText(table, given.outbound,
+               {"outbound", 0, "DIR", "the mailer's outbound folder", "a folder"});
+  JsonFlag(table, given);
+}
+
+void DeclareImport(OptionTable& table, Given& given) {
+  table.Synopsis("--inbound DIR [--json]").Description(kImportText);
+  OptionalText(table, given.inbound,
+               {"inbound", 0, "DIR", "where the mailer puts what comes", "a folder"});
+  JsonFlag(table, given);
+}
+
+void DeclareStatus(OptionTable& table, Given& given) {
+  table.Synopsis("[--json]").Description("What was sent and received, when, and from whom.\n");
+  JsonFlag(table, given);
+}
+
 constexpr Command kCommands[] = {
-    {"init", "join this town to a league: its address, names and key pair",
-     "usage: dustleague init --league NAME --address ZONE:NET/NODE --town NAME --board NAME\n"
-     "                       [--coordinator ADDRESS --coordinator-key KEY] [--all-to-all]\n"
-     "\n"
-     "Writes league.json and a new key pair; the secret key goes into league.key, mode 0600.\n"
-     "Without --coordinator this town is the league's coordinator. Refuses when the town has\n"
-     "joined a league already. Prints the public key to send to the coordinator.\n"
-     "\n"
-     "  --all-to-all   send each town its packets on its own link, not through the coordinator\n",
+    {"init", "join this town to a league: its address, names and key pair", DeclareInit,
      InitCommand},
-    {"key", "print this town's public key, for the coordinator", "usage: dustleague key\n",
-     KeyCommand},
-    {"nodes", "the node list; on the coordinator: add, remove, --write FILE (--json)",
-     "usage: dustleague nodes [--json]\n"
-     "       dustleague nodes add ADDRESS --town NAME --board NAME --key KEY\n"
-     "       dustleague nodes remove ADDRESS\n"
-     "       dustleague nodes --write FILE\n"
-     "       dustleague nodes --take FILE\n"
-     "\n"
-     "Lists the towns of the league. On the coordinator, add and remove change the node list,\n"
-     "which every packet to the towns carries, signed, from the next export on; --write FILE\n"
-     "writes it signed into FILE, to send to the towns by any way at all. A town takes such a\n"
-     "file with --take FILE: only when the coordinator signed it, it is not older than the list\n"
-     "held and it does not leave this town out.\n",
+    {"key", "print this town's public key, for the coordinator", DeclareKey, KeyCommand},
+    {"nodes", "the node list; on the coordinator: add, remove, --write FILE (--json)", DeclareNodes,
      NodesCommand},
-    {"export", "after the nightly run: one packet for each town (--outbound DIR)",
-     "usage: dustleague export --outbound DIR [--json]\n"
-     "\n"
-     "Writes one packet for each other town (standings, yesterday's notable news, letters) into\n"
-     "league-out/ and attaches them in the mailer's outbound DIR (BinkleyTerm style .flo\n"
-     "lines, sent and then deleted by the mailer).\n",
+    {"export", "after the nightly run: one packet for each town (--outbound DIR)", DeclareExport,
      ExportCommand},
-    {"import", "take in the packets that came (--inbound DIR)",
-     "usage: dustleague import --inbound DIR [--json]\n"
-     "\n"
-     "Checks and applies every *.dlp packet in DIR: the towns' standings (league.dat), their\n"
-     "news in the paper, letters into mess.dat. Each packet goes to DIR/done/, or to DIR/bad/\n"
-     "with a .reason file beside it. The coordinator passes on what is for other towns.\n"
-     "Exit status 1 when a packet was refused.\n",
-     ImportCommand},
-    {"status", "what was sent and received, when, from whom (--json)",
-     "usage: dustleague status [--json]\n", StatusCommand},
+    {"import", "take in the packets that came (--inbound DIR)", DeclareImport, ImportCommand},
+    {"status", "what was sent and received, when, from whom (--json)", DeclareStatus,
+     StatusCommand},
 };
 
-void ToolHelp(std::ostream& out) {
-  out << "usage: dustleague [-d DIR] [--wait SECONDS] COMMAND [ARGUMENTS]\n"
-         "\n"
-         "A Dustmarrow town's part in a league of towns on other boards; a mailer carries the\n"
-         "packets between the folders.\n"
-         "\n"
-         "  -d, --directory DIR   the game directory (default: the current directory)\n"
-         "  --wait SECONDS        wait up to SECONDS for the callers in the door (default 10)\n"
-         "  -h, --help            this help; COMMAND --help tells about one command\n"
-         "  --version             the version\n"
-         "\n"
-         "Commands:\n";
-  for (const Command& command : kCommands) {
-    std::string name(command.name);
-    name.resize(8, ' ');
-    out << "  " << name << command.summary << '\n';
-  }
-  out << "\n"
-         "Nightly: dustmaint && dustleague import --inbound IN && dustleague export --outbound "
-         "OUT\n"
-         "\n"
-         "Exit status: 0 done, 1 refused (nothing written) or a packet refused, 2 a file could\n"
-         "not be read or written, 64 a wrong command line, 75 the game's files are busy.\n";
+// The seconds of --wait, or a negative number when the text is none.
+double WaitSeconds(const std::string& text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0) return -1;
+  return seconds;
 }
 
 }  // namespace
 
 int RunLeague(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
               Clock& clock) {
-  std::filesystem::path directory = ".";
+  std::string directory = ".";
   double wait_seconds = 10;
-  std::size_t i = 0;
-  for (; i < arguments.size(); ++i) {
-    const std::string& a = arguments[i];
-    if (a == "-h" || a == "--help") {
-      ToolHelp(out);
-      return kDone;
-    }
-    if (a == "--version") {
-      out << "dustleague " << DUSTMARROW_VERSION << "\n";
-      return kDone;
-    }
-    if (a == "-d" || a == "--directory" || a == "--wait") {
-      if (i + 1 >= arguments.size()) {
-        err << "dustleague: " << a << " needs a value\n";
-        return kUsage;
-      }
-      const std::string& value = arguments[++i];
-      if (a == "--wait") {
-        char* end = nullptr;
-        wait_seconds = std::strtod(value.c_str(), &end);
-        if (value.empty() || *end != '\0' || !std::isfinite(wait_seconds) || wait_seconds < 0) {
-          err << "dustleague: --wait needs a number of seconds\n";
-          return kUsage;
-        }
-      } else {
-        directory = value;
-      }
-      continue;
-    }
-    if (a.size() > 1 && a[0] == '-') {
-      err << "dustleague: unknown option '" << a << "'\nTry 'dustleague --help'.\n";
-      return kUsage;
-    }
-    break;
+  Given given;
+  OptionTable table("dustleague");
+  table.Synopsis("[-d DIR] [--wait SECONDS] COMMAND [ARGUMENTS]")
+      .Description(
+          "A Dustmarrow town's part in a league of towns on other boards; a mailer carries the\n"
+          "packets between the folders.\n")
+      .HelpText("this help; COMMAND --help tells about one command")
+      .Version(std::string("dustleague (Dustmarrow) ") + kProductVersion, "the version")
+      .Epilogue(kToolEpilogue);
+  table.Text(directory, {"directory", 'd', "DIR",
+                         "the game directory (default: the current directory)", "a directory"});
+  // Not a whole number: the wait may be a fraction of a second.
+  table.Value({"wait", 0, "SECONDS", "wait up to SECONDS for the callers in the door (default 10)",
+               "a number of seconds"},
+              [&](std::string_view option, const std::string& value) -> std::optional<std::string> {
+                wait_seconds = WaitSeconds(value);
+                if (wait_seconds >= 0) return std::nullopt;
+                return ShownArgument(option) + " needs a number of seconds";
+              });
+  for (const Command& command : kCommands) {
+    command.declare(table.Command(std::string(command.name), std::string(command.summary)), given);
   }
-  if (i >= arguments.size()) {
-    ToolHelp(err);
-    return kUsage;
-  }
+  const ParsedCommandLine parsed = table.Parse(arguments);
+  if (parsed.ask != ParsedCommandLine::Ask::kRun) return Respond(parsed, out, err);
   const Command* command = nullptr;
   for (const Command& candidate : kCommands) {
-    if (candidate.name == arguments[i]) command = &candidate;
+    if (candidate.name == parsed.command) command = &candidate;
   }
-  if (command == nullptr) {
-    err << "dustleague: '" << arguments[i] << "' is not a command. See 'dustleague --help'.\n";
-    return kUsage;
-  }
-  Context context{
-      directory, {arguments.begin() + static_cast<std::ptrdiff_t>(i + 1), arguments.end()},
-      out,       err,
-      clock,     wait_seconds};
-  if (TakeFlag(context, "--help") || TakeFlag(context, "-h")) {
-    out << command->help;
-    return kDone;
-  }
+  Context context{directory, std::move(given), out, err, clock, wait_seconds};
   std::error_code error;
-  if (!std::filesystem::is_directory(directory, error)) {
-    err << "dustleague: " << directory.string() << " is not a game directory\n";
+  if (!std::filesystem::is_directory(context.directory, error)) {
+    err << "dustleague: " << context.directory.string() << " is not a game directory\n";
     return kCannotRead;
   }
   try {

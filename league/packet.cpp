@@ -3,10 +3,12 @@
 #include <sodium.h>
 
 #include <charconv>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "common/cp437.h"
+#include "common/whole_number.h"
 
 namespace dustmarrow::league {
 namespace {
@@ -251,13 +253,12 @@ std::variant<Envelope, Refusal> ReadSigned(std::string_view bytes, std::string_v
   if (blank == std::string_view::npos || dot == std::string_view::npos) {
     return Refusal{"not a league packet"};
   }
-  const auto major = std::from_chars(version.data(), version.data() + dot, envelope.major);
-  const auto minor =
-      std::from_chars(version.data() + dot + 1, version.data() + version.size(), envelope.minor);
-  if (major.ec != std::errc() || major.ptr != version.data() + dot || minor.ec != std::errc() ||
-      minor.ptr != version.data() + version.size() || envelope.major < 0 || envelope.minor < 0) {
-    return Refusal{"not a league packet"};
-  }
+  constexpr std::int64_t kLargest = std::numeric_limits<int>::max();
+  const std::optional<std::int64_t> major = WholeNumber(version.substr(0, dot), 0, kLargest);
+  const std::optional<std::int64_t> minor = WholeNumber(version.substr(dot + 1), 0, kLargest);
+  if (!major || !minor) return Refusal{"not a league packet"};
+  envelope.major = static_cast<int>(*major);
+  envelope.minor = static_cast<int>(*minor);
   if (envelope.major > kFormatMajor) return Refusal{"a newer major version of the format"};
   if (envelope.major < kFormatMajor) return Refusal{"an older version of the format"};
   const auto sender = ParseAddress(head.substr(blank + 1));

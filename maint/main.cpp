@@ -11,11 +11,14 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/game_lock.h"
+#include "common/options.h"
 #include "common/random.h"
 #include "dustmarrow_version.h"
 #include "maint/console.h"
@@ -23,17 +26,7 @@
 
 namespace {
 
-constexpr int kUsageStatus = 2;
 constexpr int kTryAgainStatus = 75;  // EX_TEMPFAIL
-
-constexpr std::string_view kHelp =
-    "Usage: dustmaint [--wait SECONDS]\n"
-    "The nightly run of the Dustmarrow door game, in the game's directory (the current one).\n"
-    "\n"
-    "  --wait SECONDS  wait up to SECONDS for the visits in progress to end (default 0: do not\n"
-    "                  wait); when they have not, end with status 75 and change nothing\n"
-    "  --help          show this help and end\n"
-    "  --version       show the version and end\n";
 
 // The seconds of --wait, or a negative number when the text is none.
 double WaitSeconds(const std::string& text) {
@@ -63,30 +56,40 @@ bool TakeTheGame(dustmarrow::GameLock& lock, dustmarrow::Clock& clock, double se
 int main(int argc, char** argv) {
   double wait_seconds = 0;
   std::string wait_text;  // as given, for the refusal
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--help") {
-      std::cout << kHelp;
-      return 0;
-    }
-    if (argument == "--version") {
-      std::cout << "dustmaint (Dustmarrow) " << dustmarrow::kProductVersion << '\n';
-      return 0;
-    }
-    if (argument == "--wait") {
-      wait_text = i + 1 < argc ? argv[++i] : "";
-      wait_seconds = WaitSeconds(wait_text);
-    } else if (argument.rfind("--wait=", 0) == 0) {
-      wait_text = argument.substr(7);
-      wait_seconds = WaitSeconds(wait_text);
-    } else {
-      std::cerr << "dustmaint: unknown argument '" << argument << "'\n" << kHelp;
-      return kUsageStatus;
-    }
-    if (wait_seconds < 0) {
-      std::cerr << "dustmaint: --wait needs a number of seconds\n";
-      return kUsageStatus;
-    }
+  dustmarrow::OptionTable table("dustmaint");
+  table.UsageLabel("Usage:")
+      .Synopsis("[--wait SECONDS]")
+      .Description(
+          "The nightly run of the Dustmarrow door game, in the game's directory (the current "
+          "one).\n")
+      .Epilogue(
+          "Exit status: 0 done, 1 a failure, 64 a wrong command line, 75 callers still in the "
+          "door.\n")
+      .HelpText("show this help and end")
+      .Version(std::string("dustmaint (Dustmarrow) ") + dustmarrow::kProductVersion,
+               "show the version and end");
+  // Not a whole number: the wait may be a fraction of a second.
+  table.Value({"wait", 0, "SECONDS",
+               "wait up to SECONDS for the visits in progress to end (default 0: do not wait); "
+               "when they have not, end with status 75 and change nothing",
+               "a number of seconds"},
+              [&](std::string_view option, const std::string& value) -> std::optional<std::string> {
+                wait_text = value;
+                wait_seconds = WaitSeconds(value);
+                if (wait_seconds >= 0) return std::nullopt;
+                return dustmarrow::ShownArgument(option) + " needs a number of seconds";
+              });
+  std::vector<std::string> stray;
+  table.Positionals(stray, "");
+  const dustmarrow::ParsedCommandLine parsed =
+      table.Parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (parsed.ask == dustmarrow::ParsedCommandLine::Ask::kRun && !stray.empty()) {
+    std::cerr << table.RefusalReport("unknown argument '" + dustmarrow::ShownArgument(stray[0]) +
+                                     "'");
+    return dustmarrow::kUsageStatus;
+  }
+  if (parsed.ask != dustmarrow::ParsedCommandLine::Ask::kRun) {
+    return dustmarrow::Respond(parsed, std::cout, std::cerr);
   }
 
   dustmarrow::maint::Console console(std::cout, ::isatty(STDOUT_FILENO) == 1);

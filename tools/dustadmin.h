@@ -13,6 +13,10 @@
 
 #include "common/clock.h"
 
+namespace dustmarrow {
+class OptionTable;
+}
+
 namespace dustmarrow::admin {
 
 // Exit statuses. A refused command (a bad value, a record that is not there, a question answered
@@ -24,9 +28,22 @@ inline constexpr int kCannotRead = 2;  // a file could not be read or written
 inline constexpr int kUsage = 64;      // the command line was wrong (as sysexits.h's EX_USAGE)
 inline constexpr int kBusy = 75;       // a visit or the nightly run holds the files (EX_TEMPFAIL)
 
+// What a command's own table read from its arguments: each command declares the part it takes
+// (kCommands in dustadmin_commands.cpp); what it does not take keeps its default.
+struct CommandArguments {
+  bool json = false;                  // list, show, mail, check --json
+  bool repair = false;                // check --repair
+  bool yes = false;                   // new-season --yes
+  bool purge = false;                 // mail --purge
+  std::optional<std::string> remove;  // mail --remove N
+  std::optional<std::string> output;  // scores -o DIR
+  std::optional<std::string> data;    // new-game --data DATA
+  std::vector<std::string> positional;
+};
+
 struct Context {
-  std::filesystem::path directory;     // the game directory
-  std::vector<std::string> arguments;  // after the command's name
+  std::filesystem::path directory;  // the game directory
+  CommandArguments given;           // what the command's table read from its arguments
   std::ostream& out;
   std::ostream& err;
   std::istream& in;
@@ -36,7 +53,8 @@ struct Context {
 struct Command {
   std::string_view name;
   std::string_view summary;  // one line for the tool's --help
-  std::string_view help;     // the command's own --help
+  // The command's own table: its usage lines, what it does, and the options it takes.
+  void (*declare)(OptionTable&, CommandArguments&);
   int (*run)(Context&);
   // Only a command that makes a game directory runs outside one.
   bool outside_a_game = false;
@@ -64,16 +82,7 @@ int UsageError(Context& context, std::string_view command, std::string_view mess
 
 namespace dustmarrow::admin {
 
-// Takes `flag` out of the command's arguments; true when it was there.
-bool TakeFlag(Context& context, std::string_view flag);
-// Takes `option` and the value after it out of the arguments (also written option=value); true
-// when the option is not there at all. False when it ends the arguments without its value: nothing
-// is reported, the command says what it needed in its own words.
-bool TakeValue(Context& context, std::string_view option, std::optional<std::string>& value);
-// After the options are taken: a usage error for anything that looks like an unknown option.
-bool NoUnknownOptions(Context& context, std::string_view command);
-
-// A record number as typed: digits only, from 1 on; nothing for anything else.
+// A record number as typed: at most nine digits, from 1 on; nothing for anything else.
 std::optional<std::int64_t> RecordNumberArgument(std::string_view text);
 
 // Rows of cells laid out in columns two blanks apart, each cell's width counted in characters of

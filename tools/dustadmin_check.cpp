@@ -247,10 +247,8 @@ class Checker {
 }  // namespace
 
 int CheckCommand(Context& context) {
-  const bool repair = TakeFlag(context, "--repair");
-  const bool json = TakeFlag(context, "--json");
-  if (!NoUnknownOptions(context, "check")) return kUsage;
-  if (!context.arguments.empty()) return UsageError(context, "check", "takes no arguments");
+  const bool repair = context.given.repair;
+  const bool json = context.given.json;
   // Only a repair changes files; a check alone looks, beside the callers.
   const std::optional<FilesHeld> held =
       HoldGameFiles(context.directory, context.clock, /*look_only=*/!repair);

@@ -4,8 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "common/clock.h"
+#include "common/options.h"
 #include "common/player.h"
 #include "common/text.h"
+#include "common/whole_number.h"
 #include "tools/dustadmin.h"
 #include "tools/dustadmin_files.h"
 #include "tools/dustadmin_records.h"
@@ -34,14 +36,15 @@ std::string CowboyName(const PlayerRecord& record) {
 // against the file: kDone, or the exit status of the refusal already reported.
 int ChooseRecord(Context& context, std::string_view command, const StoredFile& players,
                  std::int64_t& number) {
-  if (context.arguments.empty()) {
+  std::vector<std::string>& arguments = context.given.positional;
+  if (arguments.empty()) {
     return UsageError(context, command,
                       "which cowboy? Give his number, as 'dustadmin list' shows it");
   }
-  const std::optional<std::int64_t> typed = RecordNumberArgument(context.arguments.front());
+  const std::optional<std::int64_t> typed = RecordNumberArgument(arguments.front());
   if (!typed) {
     return UsageError(context, command,
-                      "'" + context.arguments.front() + "' is not a cowboy's number");
+                      "'" + ShownArgument(arguments.front()) + "' is not a cowboy's number");
   }
   const std::int64_t count = players.Count(kPlayerRecordLength);
   if (*typed > count) {
@@ -49,7 +52,7 @@ int ChooseRecord(Context& context, std::string_view command, const StoredFile& p
                 << ": player.dat holds " << count << (count == 1 ? " record" : " records") << '\n';
     return kRefused;
   }
-  context.arguments.erase(context.arguments.begin());
+  arguments.erase(arguments.begin());
   number = *typed;
   return kDone;
 }
@@ -100,38 +103,19 @@ const Settable* FindSettable(std::string_view name) {
   return nullptr;
 }
 
-// A whole number written in decimal, nothing else; nothing when it is not one or is beyond
-// [low, high].
-std::optional<std::int64_t> WholeNumber(std::string_view text, std::int64_t low,
-                                        std::int64_t high) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  if (i == text.size()) return std::nullopt;
-  std::int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-    if (value > std::numeric_limits<std::int32_t>::max() + std::int64_t{1}) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
-
 // Sets one field from its typed value; the reason when the value is refused.
 std::optional<std::string> SetField(PlayerRecord& record, const Settable& field,
                                     std::string_view value) {
   switch (field.kind) {
     case Kind::kInt32: {
       const auto number = WholeNumber(value, std::numeric_limits<std::int32_t>::min(),
-                                      std::numeric_limits<std::int32_t>::max());
+                                      std::numeric_limits<std::int32_t>::max(), {.sign = true});
       if (!number) return "must be a whole number from -2147483648 to 2147483647";
       record.*field.number = static_cast<std::int32_t>(*number);
       return std::nullopt;
     }
     case Kind::kIndians: {
-      const auto number = WholeNumber(value, 0, 1);
+      const auto number = WholeNumber(value, 0, 1, {.sign = true});
       if (!number) return "must be 1 (the Indians attack next night) or 0";
       record.IndiansHired = static_cast<std::int16_t>(*number);
       return std::nullopt;
@@ -180,9 +164,7 @@ std::string SettableNames() {
 }  // namespace
 
 int ListCommand(Context& context) {
-  const bool json = TakeFlag(context, "--json");
-  if (!NoUnknownOptions(context, "list")) return kUsage;
-  if (!context.arguments.empty()) return UsageError(context, "list", "takes no arguments");
+  const bool json = context.given.json;
   const std::optional<FilesHeld> held =
       HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
   if (!held) return ReportBusy(context, "list");
@@ -235,8 +217,7 @@ int ListCommand(Context& context) {
 }
 
 int ShowCommand(Context& context) {
-  const bool json = TakeFlag(context, "--json");
-  if (!NoUnknownOptions(context, "show")) return kUsage;
+  const bool json = context.given.json;
   const std::optional<FilesHeld> held =
       HoldGameFiles(context.directory, context.clock, /*look_only=*/true);
   if (!held) return ReportBusy(context, "show");
@@ -246,7 +227,7 @@ int ShowCommand(Context& context) {
   if (const int status = ChooseRecord(context, "show", players, number); status != kDone) {
     return status;
   }
-  if (!context.arguments.empty()) return UsageError(context, "show", "takes one number");
+  if (!context.given.positional.empty()) return UsageError(context, "show", "takes one number");
   const PlayerRecord record = ReadPlayerRecord(players, number);
   if (json) {
     context.out << PlayerJson(number, record).dump(2) << '\n';
@@ -273,7 +254,6 @@ int ShowCommand(Context& context) {
 }
 
 int SetCommand(Context& context) {
-  if (!NoUnknownOptions(context, "set")) return kUsage;
   const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock);
   if (!held) return ReportBusy(context, "set");
   StoredFile players = ReadStored(context.directory / kPlayerFile);
@@ -281,7 +261,7 @@ int SetCommand(Context& context) {
   if (const int status = ChooseCowboy(context, "set", players, number); status != kDone) {
     return status;
   }
-  if (context.arguments.empty()) {
+  if (context.given.positional.empty()) {
     return UsageError(context, "set",
                       "what to change? Give FIELD=VALUE, FIELD one of " + SettableNames());
   }
@@ -289,10 +269,10 @@ int SetCommand(Context& context) {
   PlayerRecord after = before;
   std::vector<const Settable*> changed;
   bool refused = false;
-  for (const std::string& assignment : context.arguments) {
+  for (const std::string& assignment : context.given.positional) {
     const std::size_t equals = assignment.find('=');
     if (equals == std::string::npos) {
-      return UsageError(context, "set", "'" + assignment + "' is not FIELD=VALUE");
+      return UsageError(context, "set", "'" + ShownArgument(assignment) + "' is not FIELD=VALUE");
     }
     const std::string name = assignment.substr(0, equals);
     const Settable* field = FindSettable(name);
@@ -327,7 +307,6 @@ int SetCommand(Context& context) {
 }
 
 int RemoveCommand(Context& context) {
-  if (!NoUnknownOptions(context, "remove")) return kUsage;
   const std::optional<FilesHeld> held = HoldGameFiles(context.directory, context.clock);
   if (!held) return ReportBusy(context, "remove");
   StoredFile players = ReadStored(context.directory / kPlayerFile);
@@ -335,7 +314,9 @@ int RemoveCommand(Context& context) {
   if (const int status = ChooseCowboy(context, "remove", players, number); status != kDone) {
     return status;
   }
-  if (!context.arguments.empty()) return UsageError(context, "remove", "takes one number");
+  if (!context.given.positional.empty()) {
+    return UsageError(context, "remove", "takes one number");
+  }
   const PlayerRecord cowboy = ReadPlayerRecord(players, number);
   // Exactly what a cowboy's own end of the game writes: the free-slot values, saved as every
   // record is saved, with today's date.

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "common/mail.h"
+#include "common/options.h"
 #include "common/text.h"
 #include "tools/dustadmin.h"
 #include "tools/dustadmin_files.h"
@@ -111,15 +112,12 @@ int PurgeMail(Context& context) {
 }  // namespace
 
 int MailCommand(Context& context) {
-  const bool json = TakeFlag(context, "--json");
-  const bool purge = TakeFlag(context, "--purge");
-  std::optional<std::string> remove;
-  if (!TakeValue(context, "--remove", remove)) {
-    return UsageError(context, "mail", "--remove needs a letter's number");
-  }
-  if (!NoUnknownOptions(context, "mail")) return kUsage;
-  if (!context.arguments.empty()) {
-    return UsageError(context, "mail", "'" + context.arguments.front() + "' is not an option");
+  const bool json = context.given.json;
+  const bool purge = context.given.purge;
+  const std::optional<std::string>& remove = context.given.remove;
+  if (!context.given.positional.empty()) {
+    return UsageError(context, "mail",
+                      "'" + ShownArgument(context.given.positional.front()) + "' is not an option");
   }
   if (static_cast<int>(json) + static_cast<int>(purge) + static_cast<int>(remove.has_value()) > 1) {
     return UsageError(context, "mail", "--json, --remove and --purge go one at a time");

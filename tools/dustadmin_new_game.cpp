@@ -114,13 +114,11 @@ bool WriteNewFile(const fs::path& path, const std::string& bytes, std::string& r
 }  // namespace
 
 int NewGameCommand(Context& context) {
-  std::optional<std::string> data_option;
-  if (!TakeValue(context, "--data", data_option)) return kUsage;
-  if (!NoUnknownOptions(context, "new-game")) return kUsage;
-  if (context.arguments.size() != 1) {
+  const std::optional<std::string>& data_option = context.given.data;
+  if (context.given.positional.size() != 1) {
     return UsageError(context, "new-game", "new-game takes one directory");
   }
-  const fs::path target = context.arguments[0];
+  const fs::path target = context.given.positional[0];
 
   fs::path data;
   if (data_option) {

@@ -142,12 +142,7 @@ std::string ScoresUtf8(const std::vector<ScoreRow>& rows) {
 }
 
 int ScoresCommand(Context& context) {
-  std::optional<std::string> output;
-  if (!TakeValue(context, "--output", output) || !TakeValue(context, "-o", output)) {
-    return UsageError(context, "scores", "-o needs a directory");
-  }
-  if (!NoUnknownOptions(context, "scores")) return kUsage;
-  if (!context.arguments.empty()) return UsageError(context, "scores", "takes no arguments");
+  const std::optional<std::string>& output = context.given.output;
   const std::filesystem::path directory =
       output ? std::filesystem::path(*output) : context.directory;
   std::error_code error;

@@ -29,9 +29,7 @@ bool Confirmed(Context& context) {
 }  // namespace
 
 int NewSeasonCommand(Context& context) {
-  const bool yes = TakeFlag(context, "--yes");
-  if (!NoUnknownOptions(context, "new-season")) return kUsage;
-  if (!context.arguments.empty()) return UsageError(context, "new-season", "takes no arguments");
+  const bool yes = context.given.yes;
   if (!yes && !Confirmed(context)) {
     context.err << "dustadmin new-season: not confirmed; nothing written\n";
     return kRefused;

@@ -8,7 +8,7 @@
 // A list with any error is never written, and an existing GUNS.DAT is replaced only once the new
 // one is complete on disk, so the door never finds half a price list. Exit status: 0 done, 1 a
 // list or a file was refused, 64 the command line was wrong. -h or --help prints the usage.
-#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -18,6 +18,7 @@
 #include "common/file_system.h"
 #include "common/guns.h"
 #include "common/options.h"
+#include "common/record_file.h"
 #include "common/text_file.h"
 #include "dustmarrow_version.h"
 #include "tools/gun_list.h"
@@ -68,7 +69,7 @@ int List(const std::filesystem::path& path) {
   }
   // The door counts the records the same way: the length over 48, rounded to the nearest.
   const auto count = static_cast<std::size_t>(
-      std::nearbyint(static_cast<double>(bytes.size()) / static_cast<double>(kGunRecordLength)));
+      RecordCount(static_cast<std::int64_t>(bytes.size()), kGunRecordLength));
   std::string out = GunListHeading() + "\n";
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t offset = i * kGunRecordLength;

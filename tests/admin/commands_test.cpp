@@ -39,6 +39,11 @@ TEST(AdminCommandLine, AWrongCommandLineIsStatus64AndAMissingDirectory2) {
       {{"show", "1", "2"}, 64, "takes one number"},
       {{"-d", (game.Path() / "nowhere").string(), "list"}, 2, "is not a game directory"},
       {{"-d"}, 64, "-d needs a directory"},
+      {{"scores", "-o"}, 64, "-o needs a directory"},
+      {{"show", "--json=no", "1"}, 64, "--json takes no value"},
+      {{"check", "--repair", "--repair"}, 64, "--repair is given twice"},
+      {{"new-season", "now"}, 64, "takes no arguments"},
+      {{"--directory", "elsewhere", "list"}, 64, "--directory is given twice"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.arguments.empty() ? "(nothing)" : c.arguments.front());

@@ -322,6 +322,21 @@ TEST(OptionTable, ACommandLineOfCommandsThatCannotBeRight) {
   }
 }
 
+// An option given twice is refused as such, and its second value is not read as the command.
+TEST(OptionTable, AnOptionGivenTwiceStillTakesItsValue) {
+  std::string directory;
+  std::string file;
+  OptionTable table("tool");
+  table.Text(directory, {"directory", 'd', "DIR", "the directory"});
+  table.Command("list", "the list").Positional(file, "DAT");
+  for (const Arguments& arguments : {Arguments{"-d", "a", "-d", "b", "list", "x"},
+                                     Arguments{"-d", "a", "--directory", "list", "list", "x"}}) {
+    const ParsedCommandLine parsed = table.Parse(arguments);
+    EXPECT_EQ(parsed.fault.kind, Kind::kGivenTwice) << parsed.text;
+    EXPECT_EQ(parsed.program, "tool");
+  }
+}
+
 TEST(OptionTable, HelpIsTheHelpOfTheTableItStandsIn) {
   Commands c;
   const ParsedCommandLine tool = c.table.Parse({"--help"});

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dustmarrow_version.h"
+
 namespace dustmarrow {
 namespace {
 
@@ -47,6 +49,23 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(Parse(arguments).action, Action::kHelp) << arguments[0];
   }
   EXPECT_EQ(Parse({"--version"}).action, Action::kVersion);
+  EXPECT_EQ(Parse({"--version"}).answer, std::string("Dustmarrow ") + kProductVersion + "\n");
+  // The answer is the door's own help, from the table the options are read by.
+  const CommandLine help = Parse({"-h"});
+  EXPECT_EQ(help.answer, UsageText());
+  EXPECT_EQ(help.answer.rfind("Usage: dustmarrow [OPTIONS] FILE\n"
+                              "       dustmarrow [OPTIONS] LOCAL\n",
+                              0),
+            0u)
+      << help.answer;
+  for (const char* option : {"--drop-type TYPE", "--socket FD", "--connect HOST:PORT", "--node N",
+                             "--bbs NAME", "--no-telnet", "--real-name", "--local", "--verbose"}) {
+    EXPECT_NE(help.answer.find(option), std::string::npos) << option;
+  }
+  // After "--" a "-h" is a file's name, as every other argument there is.
+  const CommandLine named = Parse({"--", "-h"});
+  EXPECT_EQ(named.action, Action::kFile);
+  EXPECT_EQ(named.file, "-h");
 }
 
 TEST(CommandLine, TheOptionsOfTodaysBoards) {
@@ -150,6 +169,18 @@ TEST(CommandLine, WhatCannotBeRightIsRefusedInOneLine) {
       {{"--charset=UTF-8", "x"}, "--charset UTF-8: not cp437, utf8 or auto"},
       {{"--charset", "utf8", "--charset", "auto", "x"}, "--charset is given twice"},
       {{"x", "--charset"}, "--charset needs a value"},
+      // Digits only: a sign is no part of a descriptor, a port or an address.
+      {{"--socket", "-0", "x"}, "--socket -0: not a descriptor number"},
+      {{"--socket", "+3", "x"}, "--socket +3: not a descriptor number"},
+      {{"--socket", "65536", "x"}, "--socket 65536: not a descriptor number"},
+      {{"--node", "99999999999999999999", "x"}, "not a node number"},
+      {{"--connect", "127.0.0.-0:23", "x"}, "only to this machine"},
+      {{"--connect", "127.0.0.1:+23", "x"}, "a port from 1 to 65535"},
+      // The refusal names the two as they were given.
+      {{"--no-telnet", "--telnet", "x"}, "--no-telnet and --telnet contradict each other"},
+      {{"--connect=127.0.0.1:23", "--stdio", "x"},
+       "--connect and --stdio: the caller can be on one line only"},
+      {{"--drop-type", "door32", "--local"}, "LOCAL is a game at this keyboard"},
   };
   for (const auto& c : kCases) {
     const CommandLineResult result = ParseCommandLine(c.arguments);

@@ -459,6 +459,12 @@ TEST(DoorSys, PortsNamesAndGraphics) {
             std::string::npos);
   EXPECT_NE(Refusal(DropType::kDoorSys, DoorSys("LPT1:", "0", "GR")).find("DOOR.SYS line 1"),
             std::string::npos);
+  // A port's number is digits: a sign makes no port of it.
+  for (const char* port : {"COM+1:", "COM-0:", "COM+:"}) {
+    EXPECT_NE(Refusal(DropType::kDoorSys, DoorSys(port, "0", "GR")).find("DOOR.SYS line 1"),
+              std::string::npos)
+        << port;
+  }
   EXPECT_NE(Refusal(DropType::kDoorSys, DoorSys("COM2:", "fast", "GR")).find("no speed"),
             std::string::npos);
   EXPECT_NE(Refusal(DropType::kDoorSys, DoorSys("COM1:", "2400", "GR", 18)).find("no line 19"),

@@ -119,7 +119,7 @@ TEST(DoorProgram, ADirectoryWithoutAGameIsRefusedAndLeftAsItWas) {
 }
 
 // Whatever is wrong ends before the machine is made: one line on standard error and in dustm.err,
-// status 2, no data file created.
+// status 64 for a wrong command line and 2 for a refused file, no data file created.
 TEST(DoorProgram, RefusalsAreOneLineAndWriteNoDataFile) {
   std::string binary;
   for (int i = 0; i < 3000; ++i) binary += static_cast<char>((i * 131 + 7) % 256);
@@ -135,13 +135,15 @@ TEST(DoorProgram, RefusalsAreOneLineAndWriteNoDataFile) {
     const char* file;  // written as DOOR32.SYS unless empty
     std::string bytes;
     const char* refusal;
+    int status = 2;
   } const kCases[] = {
-      {"an unknown option", {"--speed", "9600", "x"}, "", "", "unknown option --speed"},
+      {"an unknown option", {"--speed", "9600", "x"}, "", "", "unknown option --speed", 64},
       {"an argument that would move the sysop's cursor",
        {"--sp\r\n\x1b[2J\x7f", "x"},
        "",
        "",
-       "unknown option --sp???[2J?"},
+       "unknown option --sp???[2J?",
+       64},
       {"no drop file", {"--stdio", "@DOOR32.SYS"}, "", "", "cannot read"},
       {"binary garbage", {"@DOOR32.SYS"}, "DOOR32.SYS", binary, "holds control characters"},
       {"a megabyte line",
@@ -177,7 +179,7 @@ TEST(DoorProgram, RefusalsAreOneLineAndWriteNoDataFile) {
     for (std::string& argument : arguments) {
       if (argument[0] == '@') argument = h.Path(argument.substr(1));
     }
-    EXPECT_EQ(h.Run(arguments), 2);
+    EXPECT_EQ(h.Run(arguments), c.status);
     const std::string err = h.err.str();
     EXPECT_EQ(err.rfind("dustmarrow: ", 0), 0u) << err;
     EXPECT_NE(err.find(c.refusal), std::string::npos) << err;

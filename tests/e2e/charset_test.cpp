@@ -163,7 +163,7 @@ TEST_F(CharsetProgramTest, AnUnknownCharsetIsRefusedBeforeAnythingHappens) {
     run.arguments.push_back((dir / "door.inf").string());
     run.local_terminal = false;
     DoorProcess door(run);
-    EXPECT_EQ(door.WaitForExit(), 2) << options[0];
+    EXPECT_EQ(door.WaitForExit(), 64) << options[0];
     EXPECT_EQ(door.CallerBytes(), "") << options[0];
     EXPECT_FALSE(dir.Exists("player.dat")) << options[0];
   }

@@ -27,6 +27,7 @@ TEST(Version, EveryProgramAnswersWithTheProductsVersion) {
       {"dustmaint", "dustmaint (Dustmarrow) " + version + "\n"},
       {"dustadmin", "dustadmin (Dustmarrow) " + version + "\n"},
       {"dustguns", "dustguns (Dustmarrow) " + version + "\n"},
+      {"dustleague", "dustleague (Dustmarrow) " + version + "\n"},
   };
   for (const auto& p : kPrograms) {
     SCOPED_TRACE(p.program);

@@ -77,6 +77,18 @@ TEST_F(HostileTest, EachBrokenOrHostilePacketGoesToBadWithItsReasonAndAppliesNot
     std::string future = whole;
     future.replace(0, 14, "DUSTLEAGUE 2.0");
     cases.push_back({"future", future, "newer major version"});
+    // A version is digits: a sign makes no version of it.
+    const struct {
+      const char* name;
+      const char* head;
+    } kSigned[] = {{"minus-minor", "DUSTLEAGUE 1.-0"},
+                   {"plus-major", "DUSTLEAGUE +1.0"},
+                   {"minus-major", "DUSTLEAGUE -0.0"}};
+    for (const auto& version : kSigned) {
+      std::string signed_version = whole;
+      signed_version.replace(0, 14, version.head);
+      cases.push_back({version.name, signed_version, "not a league packet"});
+    }
     cases.push_back({"not-a-packet", "PK\x03\x04 some zip file", "not a league packet"});
   }
   {

@@ -98,6 +98,10 @@ TEST_F(LeagueCommandTest, ExitStatusesAreThoseOfTheOtherTools) {
       {{"export"}, 64, "needs --outbound"},
       {{"import", "--inbound"}, 64, "needs a folder"},
       {{"status", "--loud"}, 64, "unknown option"},
+      {{"--wait", "soon", "status"}, 64, "--wait is given twice"},
+      {{"key", "now"}, 64, "takes no arguments"},
+      {{"init", "--town"}, 64, "--town needs a name"},
+      {{"nodes", "--json", "--json"}, 64, "--json is given twice"},
       {{"nodes", "add", "1:100/4", "--town", "Dodge\x1b", "--board", "B", "--key",
         std::string(64, 'a')},
        1,
@@ -113,6 +117,11 @@ TEST_F(LeagueCommandTest, ExitStatusesAreThoseOfTheOtherTools) {
   for (const Case& c : kCases) {
     EXPECT_EQ(Run(0, c.arguments), c.status) << c.arguments[0] << " " << err_;
     EXPECT_THAT(err_, HasSubstr(c.says)) << c.arguments[0];
+  }
+  for (const char* wait : {"soon", "-1", "inf"}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(league::RunLeague({"--wait", wait, "status"}, out, err, clock_), 64) << wait;
+    EXPECT_THAT(err.str(), HasSubstr("--wait needs a number of seconds")) << wait;
   }
   EXPECT_EQ(Run(1, {"nodes", "remove", "1:100/3"}), 1);
   EXPECT_THAT(err_, HasSubstr("only the coordinator"));

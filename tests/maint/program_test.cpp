@@ -391,10 +391,10 @@ TEST_F(Dustmaint, ItsCommandLine) {
     const char* out_begins;
   } const kCases[] = {
       {{"--help"}, 0, "", "Usage: dustmaint [--wait SECONDS]\n"},
-      {{"--wait"}, 2, "dustmaint: --wait needs a number of seconds\n", ""},
-      {{"--wait", "soon"}, 2, "dustmaint: --wait needs a number of seconds\n", ""},
-      {{"--wait", "-1"}, 2, "dustmaint: --wait needs a number of seconds\n", ""},
-      {{"tonight"}, 2, "dustmaint: unknown argument 'tonight'\n", ""},
+      {{"--wait"}, 64, "dustmaint: --wait needs a number of seconds\n", ""},
+      {{"--wait", "soon"}, 64, "dustmaint: --wait needs a number of seconds\n", ""},
+      {{"--wait", "-1"}, 64, "dustmaint: --wait needs a number of seconds\n", ""},
+      {{"tonight"}, 64, "dustmaint: unknown argument 'tonight'\n", ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.arguments.front());
