@@ -310,6 +310,20 @@ class Visit:
         self.send("Y")
         self.finish()
 
+    def league_standings(self):
+        """The menu's standings of the league: {(name, town): (quickness, power)}."""
+        self.send("T")
+        self.expect(b"Town                Quick  Power")
+        _, table = self.expect(PRESS_ENTER)
+        self.send("")
+        self.expect(COMMAND)
+        shown = {}
+        for row in table.split("\r\n"):
+            rank = row[:8].strip()
+            if rank.endswith(".") and rank[:-1].isdigit():
+                shown[(row[8:36].strip(), row[36:54].strip())] = (int(row[54:61]), int(row[61:68]))
+        return shown
+
     @staticmethod
     def choose(listing, wanted, what):
         """The number a listing of '   N. Name' rows gives `wanted`."""
@@ -572,6 +586,11 @@ def main():
         v, read_letters = visit(yuma, users["Pearl Hart"], "Pearl Hart")
         check(("Wild Bill Hickok of Deadwood", "Meet me at the Bird Cage.") in read_letters,
               f"Pearl Hart read {read_letters}")
+        # The menu's league standings: Yuma's own cowboys as "(here)", the others with their towns.
+        shown = v.league_standings()
+        here = {(name, "(here)" if town == "Yuma" else town): numbers
+                for (name, town), numbers in riding.items()}
+        check(shown == here, f"Yuma's door shows the league as {shown}, the files hold {here}")
         v.quit()
         v, read_letters = visit(deadwood, users["Wild Bill Hickok"], "Wild Bill Hickok")
         check([letter for letter in read_letters if letter[0] != "Dustmarrow Central"] ==
