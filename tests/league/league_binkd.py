@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A day and two nights of a league of three towns: real visits, carried by real binkd mailers.
+"""Days and nights of a league of three towns: real visits, carried by real binkd mailers.
 
 Run:  python3 tests/league/league_binkd.py [--build build]
 
@@ -9,18 +9,21 @@ coordinator's binkd listens (on a free port of 127.0.0.1); the towns poll it one
 (`binkd -p -P 1:100/1@league`), which both sends what they have for it and takes what it has for
 them. Every cowboy is made and played by the built door, started as a board starts it: a
 DOOR32.SYS saying the caller is local, and the caller on a pseudo-terminal as its standard I/O.
+A night is the cron order on every town (dustmaint, dustleague import and export, the polls in
+between) and dustadmin scores.
 
 The first day the cowboys enrol, and the first night carries the standings, so that the post
 office can offer the other towns' cowboys. The second day a newcomer enrols, cowboys duel, one
-robs the bank, Deadwood's Wild Bill writes to Yuma's Pearl Hart and to Tombstone's Ike Clanton,
-and Ike takes his own life. The second night carries it all; a night is the cron order on every
-town (dustmaint, dustleague import and export, the polls in between) and dustadmin scores.
+robs the bank, Deadwood's Wild Bill writes to Yuma's Pearl Hart and Tom Horn and to Tombstone's
+Ike Clanton; Ike takes his own life and the sysop removes Tom. The second night carries it all,
+the third the letter Yuma sends back; on the fourth day the letters are read in the door.
 
-Checked afterwards, against the files and what the callers saw (the duels and the robbery end as
-chance has it): each town's league.txt ranks every cowboy of the three player files with his
-town, quickness and power, and no one else; each paper has the other towns' notable news and
-nothing they did not print; Wild Bill's letter is in Pearl Hart's mail in Yuma, and the one to
-Ike comes back to him from Tombstone's post office; and Pearl reads hers in the door.
+Checked, against the files and what the callers saw (the duels and the robbery end as chance has
+it): each town's league.txt, and the league screen of Yuma's door, rank every cowboy of the three
+player files with his town, quickness and power, and no one else; each paper has the other towns'
+notable news and nothing they did not print, and none of their log-ons; Wild Bill's letter is in
+Pearl Hart's mail in Yuma once, and the ones to Ike and Tom come back to him from their towns'
+post offices; nothing is refused.
 Exits 77 (skipped) when binkd is not installed.
 """
 import argparse
@@ -392,6 +395,12 @@ def league_rows(town):
     return rows
 
 
+def riding_cowboys(league):
+    """{(name, town): (quickness, power)} of the three towns' player files."""
+    return {(name, town["name"]): (quickness, power) for town in league.towns
+            for name, (quickness, power, _) in cowboys(league, town).items()}
+
+
 def fight_line(attacker, defender, won):
     return (f"{attacker} Wasted {defender} in gunfight! " if won else
             f"{attacker} Was Wasted By {defender} in gunfight!")
@@ -461,7 +470,8 @@ def main():
         # The first day: the cowboys enrol, each with a gun from the shop.
         started = time.monotonic()
         callers = {"Tombstone": ["Wyatt Earp", "Doc Holliday", "Ike Clanton"],
-                   "Deadwood": ["Wild Bill Hickok", "Calamity Jane"], "Yuma": ["Pearl Hart"]}
+                   "Deadwood": ["Wild Bill Hickok", "Calamity Jane"],
+                   "Yuma": ["Pearl Hart", "Tom Horn"]}
         users = {}
         for town_name, names in callers.items():
             for user, name in enumerate(names, start=1):
@@ -480,6 +490,7 @@ def main():
         shown = v.write_to_town("Yuma", "Pearl Hart", "Meet me at the Bird Cage.")
         check(shown == "Pearl Hart of Yuma", f"the letter is addressed to {shown!r}")
         v.write_to_town("Tombstone", "Ike Clanton", "Are you in Tombstone?")
+        v.write_to_town("Yuma", "Tom Horn", "Are you in Yuma?")
         v.quit()
         v, _ = visit(deadwood, users["Calamity Jane"], "Calamity Jane")
         won = v.duel(cowboys(league, deadwood)["Wild Bill Hickok"][2])
@@ -509,6 +520,8 @@ def main():
             v.quit()
         else:
             seen["Yuma"].append("Got Caught Robbing The Bank!!")
+        # Tom Horn is taken out of the game by the sysop.
+        league.run(yuma, "dustadmin", "remove", str(cowboys(league, yuma)["Tom Horn"][2]))
         seconds += time.monotonic() - started
 
         day = {town["name"]: paper_lines(town) for town in league.towns}
@@ -518,12 +531,10 @@ def main():
         seconds += night()
 
         # The standings: every town ranks the cowboys of all three player files, as the files
-        # hold them after the night, and no one else (Ike has left).
-        riding = {}
-        for town in league.towns:
-            for name, (quickness, power, _) in cowboys(league, town).items():
-                riding[(name, town["name"])] = (quickness, power)
+        # hold them after the night, and no one else (Ike and Tom have left).
+        riding = riding_cowboys(league)
         check(len(riding) == 6 and ("Ike Clanton", "Tombstone") not in riding and
+              ("Tom Horn", "Yuma") not in riding and
               ("Joe Boot", "Yuma") in riding, f"the player files hold {sorted(riding)}")
         for town in league.towns:
             rows = league_rows(town)
@@ -569,20 +580,34 @@ def main():
               pearl[0]["FromLast"].strip() == "of Deadwood" and
               pearl[0]["Line1"].strip() == "Meet me at the Bird Cage.",
               f"Yuma's mail holds {pearl}")
-        back = letters(league, deadwood)
-        check(len(back) == 1 and back[0]["ToCowboyFirst"].strip() + " " +
-              back[0]["ToCowboyLast"].strip() == "Wild Bill Hickok" and
-              back[0]["FromFirst"].strip() == "The Post Office" and
-              back[0]["FromLast"].strip() == "of Tombstone" and
-              "Are you in Tombstone?" in " ".join(back[0][f"Line{k}"] for k in range(1, 6)),
-              f"the letter to Ike came back to Deadwood as {back}")
+        def came_back(town_name, line):
+            back = [m for m in letters(league, deadwood)
+                    if m["FromFirst"].strip() == "The Post Office" and
+                    m["FromLast"].strip() == "of " + town_name and
+                    line in " ".join(m[f"Line{k}"] for k in range(1, 6))]
+            return len(back) == 1 and all(
+                f"{m['ToCowboyFirst'].strip()} {m['ToCowboyLast'].strip()}" == "Wild Bill Hickok"
+                for m in back)
+
+        # Ike's letter came back from the coordinator within the night; Tom's was told in Yuma,
+        # at the night's end, and comes back with Yuma's packets of the next night.
+        check(came_back("Tombstone", "Are you in Tombstone?") and
+              len(letters(league, deadwood)) == 1,
+              f"the letter to Ike came back to Deadwood: {letters(league, deadwood)}")
+        seconds += night()
+        check(came_back("Yuma", "Are you in Yuma?") and len(letters(league, deadwood)) == 2,
+              f"the letter to Tom came back to Deadwood the next night: "
+              f"{letters(league, deadwood)}")
+        check(len(letters(league, yuma)) == 1,
+              f"nothing was delivered twice: {letters(league, yuma)}")
         check(letters(league, hub) == [], f"Tombstone's mail holds {letters(league, hub)}")
         for town in league.towns:
             bad = os.path.join(town["in"], "bad")
             check(not os.path.exists(bad) or not os.listdir(bad), f"{town['name']} refused nothing")
 
-        # The third day: both read theirs in the door.
+        # The fourth day: both read theirs in the door.
         started = time.monotonic()
+        riding = riding_cowboys(league)
         v, read_letters = visit(yuma, users["Pearl Hart"], "Pearl Hart")
         check(("Wild Bill Hickok of Deadwood", "Meet me at the Bird Cage.") in read_letters,
               f"Pearl Hart read {read_letters}")
@@ -593,15 +618,16 @@ def main():
         check(shown == here, f"Yuma's door shows the league as {shown}, the files hold {here}")
         v.quit()
         v, read_letters = visit(deadwood, users["Wild Bill Hickok"], "Wild Bill Hickok")
-        check([letter for letter in read_letters if letter[0] != "Dustmarrow Central"] ==
+        check(sorted(letter for letter in read_letters if letter[0] != "Dustmarrow Central") ==
               [("The Post Office of Tombstone",
-                "Your letter to Ike Clanton came back from Tombstone:")],
+                "Your letter to Ike Clanton came back from Tombstone:"),
+               ("The Post Office of Yuma", "Your letter to Tom Horn came back from Yuma:")],
               f"Wild Bill Hickok read {read_letters}")
         v.quit()
         seconds += time.monotonic() - started
         for name, lines in seen.items():
             print(f"{name}: " + "; ".join(line.strip() for line in lines))
-        print(f"three days and two nights of three towns in {seconds:.1f} s")
+        print(f"four days and three nights of three towns in {seconds:.1f} s")
     except Failed as failure:
         failures.append(str(failure))
     finally:
