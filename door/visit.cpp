@@ -62,7 +62,7 @@ std::string Visit::Choice() const {
 }
 
 void Visit::SendToCaller(std::string_view bytes) {
-  if (LocalMode || !Port || bytes.empty()) return;
+  if (setup_.LocalMode || !Port || bytes.empty()) return;
   Port->Send(bytes);
 }
 

@@ -290,7 +290,7 @@ TEST(DoorProgram, EachBoardsWayOfHandingTheCallerOver) {
     std::string caller;
     h.game = [&](Visit& v) {
       caller = v.CallerName;
-      EXPECT_EQ(v.LocalMode, c.local ? 1 : 0);
+      EXPECT_EQ(v.Setup().LocalMode, c.local ? 1 : 0);
       v.Line("hello");
     };
     EXPECT_EQ(h.Run(arguments), 0) << h.err.str();
@@ -319,7 +319,7 @@ TEST(DoorProgram, ASerialPortThatFailsFromDoorSysPointsAtStdio) {
   h.platform.open_error = EACCES;
   EXPECT_EQ(h.Run({h.Path("DOOR.SYS")}), 1);
   ASSERT_EQ(h.platform.opened.size(), 1u);
-  EXPECT_EQ(h.platform.opened[0].SettingsText, "COM1:57600,N,8,1,CS,DS,CD");
+  EXPECT_EQ(h.platform.opened[0].settings_text, "COM1:57600,N,8,1,CS,DS,CD");
   EXPECT_EQ(h.platform.opened[0].ModemControlPort, 1020);
   const std::vector<std::string> log = h.ErrorLog();
   ASSERT_EQ(log.size(), 2u);
@@ -371,7 +371,7 @@ TEST(DoorProgram, OurOwnDoorFilesAsEver) {
   remote.dir.Write("door.inf", "Dry Gulch\r\n0\r\n0\r\n" + remote.Path("DROP.DAT") + "\r\nNO\r\n");
   EXPECT_EQ(remote.Run({remote.Path("door.inf")}), 0);
   ASSERT_EQ(remote.platform.opened.size(), 1u);
-  EXPECT_EQ(remote.platform.opened[0].SettingsText, "COM2:9600,N,8,1,CS,DS,CD");
+  EXPECT_EQ(remote.platform.opened[0].settings_text, "COM2:9600,N,8,1,CS,DS,CD");
   EXPECT_TRUE(remote.platform.opened_lines.empty());
   EXPECT_FALSE(remote.dir.Exists("dustm.err"));
 }
@@ -381,7 +381,7 @@ TEST(DoorProgram, OurOwnDoorFilesAsEver) {
 TEST(DoorProgram, OptionsOnTopOfTheOldForms) {
   ProgramHarness local;
   std::string bbs;
-  local.game = [&](Visit& v) { bbs = v.BbsName; };
+  local.game = [&](Visit& v) { bbs = v.Setup().BbsName; };
   EXPECT_EQ(local.Run({"--bbs", "Dry Gulch", "--verbose", "local"}), 0);
   EXPECT_EQ(bbs, "Dry Gulch");
   EXPECT_NE(local.err.str().find("chose a local game (LOCAL)"), std::string::npos);
@@ -452,7 +452,7 @@ TEST(DoorProgram, OurOwnDoorInformationFileUnderABoardsName) {
     EXPECT_EQ(h.Run({h.Path(name)}), 0) << h.err.str();
     EXPECT_EQ(caller, "John Smith");
     ASSERT_EQ(h.platform.opened.size(), 1u);
-    EXPECT_EQ(h.platform.opened[0].SettingsText, "COM2:9600");
+    EXPECT_EQ(h.platform.opened[0].settings_text, "COM2:9600");
   }
 
   ProgramHarness missing;
