@@ -19,14 +19,14 @@ void Visit::SignalCheck() {
   if (!platform_.TakeHangUp()) return;
   // In a local game a hang-up means the sysop's own terminal went away.
   if (setup_.LocalMode) SilentExit();
-  if (Port) CarrierLost();
+  if (port_) CarrierLost();
   // Remote, but the port is not open yet: nothing to lose.
 }
 
 void Visit::CarrierCheck() {
   SignalCheck();
-  if (setup_.LocalMode || !Port) return;
-  if (!Port->CarrierDetect()) CarrierLost();
+  if (setup_.LocalMode || !port_) return;
+  if (!port_->CarrierDetect()) CarrierLost();
 }
 
 void Visit::CarrierLost() {
@@ -180,15 +180,15 @@ void Visit::CloseAndEnd(int status) {
   sysop_keys_armed_ = false;
   Players.reset();
   Mail.reset();
-  Lock.reset();  // the cowboy is off line once his record is written
-  if (Port) {
+  lock_.reset();  // the cowboy is off line once his record is written
+  if (port_) {
     try {
-      Port->RaiseDtr();
-      Port->Close();
+      port_->RaiseDtr();
+      port_->Close();
     } catch (const std::exception&) {
       // The port is going away whatever it answers.
     }
-    Port.reset();
+    port_.reset();
   }
   throw VisitOver{status};
 }

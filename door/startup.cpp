@@ -186,14 +186,14 @@ void Visit::OpenCaller(const DoorInfo& info) {
     request.port.ModemStatusPort = setup_.ModemStatusPort;
   }
   if (!info.port_guessable) {
-    Port = platform_.OpenCallerLine(request);
+    port_ = platform_.OpenCallerLine(request);
     return;
   }
   // DOOR.SYS and DORINFO1.DEF name COM1 for a telnet caller too: when that port is not there,
   // the error trap's account of it says what such a board needs.
   const std::string hint = "; a board that hands the caller on standard I/O needs --stdio";
   try {
-    Port = platform_.OpenCallerLine(request);
+    port_ = platform_.OpenCallerLine(request);
   } catch (const FileError& error) {
     throw FileError(error.ErrorNumber(), error.what() + hint);
   } catch (const PortError& error) {
@@ -202,7 +202,7 @@ void Visit::OpenCaller(const DoorInfo& info) {
 }
 
 void Visit::SettleCharset() {
-  if (setup_.LocalMode || !Port) return;
+  if (setup_.LocalMode || !port_) return;
   Charset charset = setup_.charset_option;
   // A plain-text caller gets no escape sequence at all, so his terminal is never asked: he has
   // code page 437, as always.
@@ -214,18 +214,18 @@ void Visit::SettleCharset() {
     setup_.charset_shown = charset == Charset::kUtf8 ? "UTF-8" : "CP437";
   // Code page 437 as asked for needs nothing between the game and the line.
   if (charset == Charset::kCp437 && !asked) return;
-  Port = std::make_unique<CharsetLine>(std::move(Port), charset, asked, std::move(unread));
+  port_ = std::make_unique<CharsetLine>(std::move(port_), charset, asked, std::move(unread));
 }
 
 Charset Visit::ProbeCharset(std::string& unread) {
   CharsetProbe probe;
-  Port->Send(CharsetProbe::Question());
+  port_->Send(CharsetProbe::Question());
   const std::int64_t deadline = platform_.MonotonicMillis() + CharsetProbe::kAnswerMillis;
   while (!probe.Answered()) {
     // Looked at before every byte too: a line that never stops bringing garbage still ends it.
     const std::int64_t left = deadline - platform_.MonotonicMillis();
     if (left <= 0) break;
-    if (const std::optional<unsigned char> byte = Port->Receive()) {
+    if (const std::optional<unsigned char> byte = port_->Receive()) {
       probe.Add(*byte);
       continue;
     }
@@ -235,7 +235,7 @@ Charset Visit::ProbeCharset(std::string& unread) {
     PollKeyboard();
     platform_.Wait(static_cast<int>(left));
   }
-  Port->Send(probe.Cleanup());
+  port_->Send(probe.Cleanup());
   unread = probe.TakeUnread();
   return probe.Verdict();
 }

@@ -127,7 +127,7 @@ void Visit::SysopCredits() {
 
   // One line from the sysop's keyboard, shown on his screen only. Nothing is read from the caller
   // and no guard runs meanwhile. A terminal that has gone away will send no Enter.
-  HoldingLine* holding = Holding(Port);
+  HoldingLine* holding = Holding(port_);
   std::string typed;
   while (platform_.Terminal().Present()) {
     PollKeyboard();
@@ -196,7 +196,7 @@ void Visit::SysopChat() {
   // A terminal that has gone away sends no ESC: the chat ends as if it had.
   while (platform_.Terminal().Present()) {
     // The caller is served first, as long as his characters wait.
-    if (const std::optional<unsigned char> c = Port ? Port->Receive() : std::nullopt) {
+    if (const std::optional<unsigned char> c = port_ ? port_->Receive() : std::nullopt) {
       if (IsErase(*c)) {
         erase();
       } else {

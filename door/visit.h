@@ -2,6 +2,13 @@
 // exits, the sysop's console, and the logged-on cowboy. Every screen of the game is handed this
 // one object; nothing of a visit lives in globals.
 //
+// The public part is what the screens and the door program use: the cowboy, the player and mail
+// files, the pieces of output and the answer, the write section, the random source and the
+// clock, the exits, and the sysop's keys a visit reacts to. What start-up settled of the caller
+// and his line (the port, the colour codes, the character set) is read through Setup(); the
+// caller's line, the game's locks, the guards and the layers' own state are the door's alone.
+// Each section names the file that implements it.
+//
 // The exits never return: they do their closing steps (save the cowboy, close the files and the
 // port, raise DTR) and then throw VisitOver, which only RunDoor and tests catch, so that every
 // file is closed on the way out.
@@ -127,17 +134,17 @@ class Visit {
   // decision and the write it leads to happen inside, output and waits for the caller outside.
   class WriteSection {
    public:
-    explicit WriteSection(Visit& v) : lock_(v.Lock ? &*v.Lock : nullptr) {
-      if (lock_ != nullptr) lock_->LockWrites();
+    explicit WriteSection(Visit& v) : held_(v.lock_ ? &*v.lock_ : nullptr) {
+      if (held_ != nullptr) held_->LockWrites();
     }
     ~WriteSection() {
-      if (lock_ != nullptr) lock_->UnlockWrites();
+      if (held_ != nullptr) held_->UnlockWrites();
     }
     WriteSection(const WriteSection&) = delete;
     WriteSection& operator=(const WriteSection&) = delete;
 
    private:
-    GameLock* lock_;
+    GameLock* held_;
   };
   // Record n's on-line byte for this visit (its own cowboy, or a gun fight's opponent); false
   // when another visit holds it.
@@ -236,10 +243,10 @@ class Visit {
   Charset ProbeCharset(std::string& unread);
 
   CallerSetup setup_;
-  std::unique_ptr<CallerLine> Port;
+  std::unique_ptr<CallerLine> port_;
   // The game's locks, from EnterTown to the end of the visit; closing them at the end releases
   // the cowboy's on-line byte however the visit ends.
-  std::optional<GameLock> Lock;
+  std::optional<GameLock> lock_;
 
   // ---- The output layer (door/output.cpp) ----
   void MorePrompt();
