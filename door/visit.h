@@ -205,11 +205,8 @@ class Visit {
   [[noreturn]] void SilentExit();
   [[noreturn]] void CarrierLost();
   // `failure` is the system's own account of what failed (the file or device and the reason),
-  // logged on a line of its own after the line of the code. The codes the door gives: 5 any
-  // other failure of the program, 57 a failure of the serial port or the caller's line, 68 the
-  // game's lock held past the wait's bound by another program (or the board's server for the
-  // door not there), 73 a file system that takes no such locks, and for a failure of the
-  // operating system the codes of FailureCode.
+  // logged on a line of its own after the line of the code. Every code the door gives is listed
+  // at FailureCode, at the end of this file.
   [[noreturn]] void ErrorTrap(int code, int line, const std::string& failure = {});
   // That account of the failure the error trap ended the visit with; empty for any other end.
   const std::string& FailureReport() const { return failure_report_; }
@@ -321,9 +318,10 @@ class Visit {
 // The error trap's number for a failure of the operating system (door/visit.cpp): 53 file not
 // found, 70 permission denied, 64 bad file or device name, 76 path not found, 61 disk full,
 // 67 too many files, 68 the board's server for the door not there, 75 any other file or path
-// access error. The other codes of the error trap are given by Trapped (door/startup.cpp): 57 a
+// access error. The other codes of the error trap come from Trapped (door/startup.cpp): 57 a
 // failure of the serial port or the caller's line, 68 the game's lock held past the wait's bound
-// by another program, 73 a file system that takes no such locks, 5 any other failure.
+// by another program, 73 a file system that takes no such locks, 5 any other failure of the
+// program. These eleven are all the door gives.
 int FailureCode(int error_number);
 
 }  // namespace dustmarrow

@@ -403,6 +403,41 @@ TEST(DoorProgram, OptionsOnTopOfTheOldForms) {
   EXPECT_FALSE(own.platform.opened_lines[0].telnet);
 }
 
+// Our own two files are shown as read: the door-information file's five lines and the drop
+// file's lines up to its last, an empty line among them kept in its place.
+TEST(DoorProgram, VerboseShowsOurOwnDoorFilesAsRead) {
+  ProgramHarness h;
+  std::vector<std::string> drop(29, "0");
+  drop[0] = "John Smith";
+  drop[2] = "";
+  drop[4] = "60";
+  drop[5] = "MONO";
+  drop[28] = "COM1";
+  h.dir.Write("DROP.DAT", CrLf(drop));
+  h.dir.Write("door.inf", "Dry Gulch\r\n0\r\n0\r\n" + h.Path("DROP.DAT") + "\r\nNO\r\n");
+  EXPECT_EQ(h.Run({"--verbose", h.Path("door.inf")}), 0);
+  const std::string err = h.err.str();
+  const std::vector<std::string> kShown = {
+      "read " + h.Path("door.inf") + " as the door-information file, 5 lines read:",
+      "  line 1: \"Dry Gulch\"",
+      "  line 4: \"" + h.Path("DROP.DAT") + "\"",
+      "read the drop file it names, 29 lines read:",
+      "  line 1: \"John Smith\"",
+      "  line 3: \"\"",
+      "  line 29: \"COM1\"",
+  };
+  for (const std::string& text : kShown) {
+    EXPECT_NE(err.find(text), std::string::npos) << text << "\n" << err;
+  }
+  EXPECT_EQ(err.find("  line 30:"), std::string::npos) << err;
+  // Without --verbose nothing of them is told.
+  ProgramHarness quiet;
+  quiet.dir.Write("DROP.DAT", CrLf(drop));
+  quiet.dir.Write("door.inf", "Dry Gulch\r\n0\r\n0\r\n" + quiet.Path("DROP.DAT") + "\r\nNO\r\n");
+  EXPECT_EQ(quiet.Run({quiet.Path("door.inf")}), 0);
+  EXPECT_EQ(quiet.err.str().find("lines read"), std::string::npos) << quiet.err.str();
+}
+
 TEST(DoorProgram, VerboseShowsTheLinesAsReadAndWhatWasChosen) {
   ProgramHarness h;
   h.descriptors[7] = DescriptorKind::kConnectedSocket;
