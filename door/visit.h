@@ -97,7 +97,6 @@ class Visit {
   const CallerSetup& Setup() const { return setup_; }
 
   std::string ProductName = "Dustmarrow";
-  std::string VersionText = "v1.0a";
   std::string CallerName;
   // The board's own key for the caller (DoorInfo::caller_key); empty when the board gave none,
   // and then the player file's names alone tell callers apart, as they always have.
@@ -239,6 +238,7 @@ class Visit {
   void SettleCharset();
   Charset ProbeCharset(std::string& unread);
 
+  std::string VersionText = "v1.0a";  // the status row's, after the product's name
   CallerSetup setup_;
   std::unique_ptr<CallerLine> port_;
   // The game's locks, from EnterTown to the end of the visit; closing them at the end releases
