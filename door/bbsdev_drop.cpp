@@ -272,14 +272,14 @@ class Reader {
 
   void Minutes(std::optional<std::int64_t> deadline) {
     if (!deadline) {
-      info_.MinutesLeft = std::to_string(kLongestBbsdevVisit);
-      Note("minutes left: " + info_.MinutesLeft + ", the door's longest visit (no deadline on " +
+      info_.minutes_left = std::to_string(kLongestBbsdevVisit);
+      Note("minutes left: " + info_.minutes_left + ", the door's longest visit (no deadline on " +
            Where(11) + ")");
       return;
     }
     const std::int64_t minutes = (*deadline - now_) / 60;
-    info_.MinutesLeft = std::to_string(std::min<std::int64_t>(minutes, kLongestBbsdevVisit));
-    Note("minutes left: " + info_.MinutesLeft + " (" + Where(11) + ", " + Line(11) +
+    info_.minutes_left = std::to_string(std::min<std::int64_t>(minutes, kLongestBbsdevVisit));
+    Note("minutes left: " + info_.minutes_left + " (" + Where(11) + ", " + Line(11) +
          (minutes > kLongestBbsdevVisit ? ", held to the door's longest visit)" : ")"));
   }
 

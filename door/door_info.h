@@ -60,23 +60,21 @@ struct DoorInfo {
   // or at the board's keyboard. Every other way sends the caller back with a line of today's.
   bool own_way = false;
   std::string GraphicsMode;  // "COLOR" gives the colour table; our own file keeps what it wrote
-  std::string MinutesLeft;   // read as a decimal number for VisitEnd
+  std::string minutes_left;   // read as a decimal number for VisitEnd
   // A caller on a serial port the file names: the port, the speed it opens at, its settings
   // after the speed, and its register addresses.
   std::string PortName;
-  std::string PortSpeed;
+  std::string port_speed;
   std::string LineSettings;
   int ModemControlPort = 0;
   int ModemStatusPort = 0;
-  bool AddressesFromDefFile = false;  // COM3.DEF or COM4.DEF gives them (our own file)
+  bool addresses_from_def_file = false;  // COM3.DEF or COM4.DEF gives them (our own file)
   // Where the caller is; for kSerialPort start-up fills in the port request.
   LineRequest line;
   // The serial port was taken from a file that cannot tell a serial caller from one on standard
   // I/O (DOOR.SYS, DORINFO1.DEF): a failure to open it says so.
-  bool PortGuessable = false;
+  bool port_guessable = false;
   int node = 0;                            // 0 when neither the file nor --node says
-  std::vector<std::string> DoorInfoLines;  // our own format's lines, kept for the visit
-  std::vector<std::string> DropLines;
   std::vector<std::string> chosen;  // what was taken from where, for --verbose
   // The board's software as its file names it (DOOR32.SYS line 4, BBSDEV.DRP line 14), for the
   // line that sends the caller back; empty when the file does not say.

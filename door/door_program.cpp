@@ -164,17 +164,17 @@ int Program::Run(const std::vector<std::string>& arguments) {
     };
     if (type == DropType::kDustmarrow) {
       // Our own files fail as they always have: in the error trap, on the sysop's screen.
-      const DoorStart own = OwnStart(path);
+      const OwnDoorFiles own = ReadOwnDoorFiles(path);
       if (!own.refusal.empty()) return Refuse(own.refusal);
       start.read_failure = own.read_failure;
-      if (own.info) {
-        const DoorInfoResult result = DoorInfoFromOwnFiles(
-            own.info->DoorInfoLines, own.info->DropLines, command.options, env_.probe);
+      if (!own.read_failure) {
+        const DoorInfoResult result =
+            DoorInfoFromOwnFiles(own.door_info_lines, own.drop_lines, command.options, env_.probe);
         if (!result.info) return Refuse(result.refusal);
         start.info = result.info;
         if (verbose) {
-          ShowLines("read " + path + " as the door-information file", result.info->DoorInfoLines);
-          ShowLines("read the drop file it names", result.info->DropLines);
+          ShowLines("read " + path + " as the door-information file", own.door_info_lines);
+          ShowLines("read the drop file it names", own.drop_lines);
         }
       } else if (verbose) {
         Tell("cannot read the door files: " + std::string(own.read_failure->what()));

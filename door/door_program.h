@@ -52,6 +52,16 @@ bool CallerOnStdio(const DoorStart& start);
 // on it.
 std::string PrintableLine(std::string text);
 
+// Our own door-information file (at most 5 lines kept) and the drop file its line 4 names (at
+// most 35), as read: what --verbose shows and what start-up takes the caller from.
+struct OwnDoorFiles {
+  std::vector<std::string> door_info_lines;
+  std::vector<std::string> drop_lines;
+  std::optional<FileError> read_failure;  // as DoorStart::read_failure
+  std::string refusal;                    // as DoorStart::refusal
+};
+OwnDoorFiles ReadOwnDoorFiles(const std::filesystem::path& door_info_file);
+
 // The board's single argument of old: the banner, LOCAL, or our own door files read now.
 DoorStart OwnStart(std::string_view command_line);
 

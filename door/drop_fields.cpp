@@ -98,8 +98,8 @@ void FileReader::Minutes(std::size_t number) {
     return;
   }
   const long kept = std::min(*minutes, kMinutesOfADay);
-  info_.MinutesLeft = std::to_string(kept);
-  Note("minutes left: " + info_.MinutesLeft + " (" + Where(number) +
+  info_.minutes_left = std::to_string(kept);
+  Note("minutes left: " + info_.minutes_left + " (" + Where(number) +
        (kept != *minutes ? " says " + std::to_string(*minutes) +
                                ", more than a day, which no board means: cut to a day)"
                          : ")"));

@@ -18,15 +18,15 @@ void Visit::SignalCheck() {
   if (platform_.TakeResize()) Local.Repaint();
   if (!platform_.TakeHangUp()) return;
   // In a local game a hang-up means the sysop's own terminal went away.
-  if (LocalMode) SilentExit();
-  if (Port) CarrierLost();
+  if (setup_.LocalMode) SilentExit();
+  if (port_) CarrierLost();
   // Remote, but the port is not open yet: nothing to lose.
 }
 
 void Visit::CarrierCheck() {
   SignalCheck();
-  if (LocalMode || !Port) return;
-  if (!Port->CarrierDetect()) CarrierLost();
+  if (setup_.LocalMode || !port_) return;
+  if (!port_->CarrierDetect()) CarrierLost();
 }
 
 void Visit::CarrierLost() {
@@ -34,10 +34,10 @@ void Visit::CarrierLost() {
   Local.ClearAll();
   SavePlayer();
   for (int i = 0; i < 4; ++i) Local.NewLine();
-  Local.SetColour(12, 0);
-  const int column = (51 - static_cast<int>(BbsName.size())) / 2;
+  Local.SetColour(kBrightRed, 0);
+  const int column = (51 - static_cast<int>(setup_.BbsName.size())) / 2;
   Local.TabTo(column < 1 ? 1 : column);
-  Local.Print("Carrier Dropped - Returning to " + BbsName);
+  Local.Print("Carrier Dropped - Returning to " + setup_.BbsName);
   CloseAndEnd(0);
 }
 
@@ -52,19 +52,19 @@ void Visit::TimeCheck() {
 void Visit::ShowNotice(const std::string& notice) {
   Local.Print(notice);
   Local.NewLine();
-  if (!LocalMode) SendToCaller(notice + "\r");
+  if (!setup_.LocalMode) SendToCaller(notice + "\r");
 }
 
 void Visit::TimeWarning() {
   const double now = SecondsOfDay();
   if (now <= VisitEnd - 180) return;
   const int minutes = static_cast<int>(std::floor((VisitEnd - now) / 60.0));
-  if (minutes == LastWarnedMinute) return;
+  if (minutes == last_warned_minute_) return;
   const std::string text = "** You have" + AmountText(minutes) + " minutes remaining! **";
   Local.Print(text);
   Local.NewLine();
-  LastWarnedMinute = minutes;
-  if (!LocalMode) SendToCaller(text + "\n\a");
+  last_warned_minute_ = minutes;
+  if (!setup_.LocalMode) SendToCaller(text + "\n\a");
   SendLine();
 }
 
@@ -82,8 +82,8 @@ void Visit::ExitToBBS() {
   }
   SendLine();
   Send("         Returning to ", kBrightGreen);
-  Send(BbsName + " ", kYellow);
-  Send(". " + ExitWait + " ", kBrightRed);
+  Send(setup_.BbsName + " ", kYellow);
+  Send(". " + setup_.exit_wait + " ", kBrightRed);
   SendLine();
   CloseAndEnd(0);
 }
@@ -180,15 +180,15 @@ void Visit::CloseAndEnd(int status) {
   sysop_keys_armed_ = false;
   Players.reset();
   Mail.reset();
-  Lock.reset();  // the cowboy is off line once his record is written
-  if (Port) {
+  lock_.reset();  // the cowboy is off line once his record is written
+  if (port_) {
     try {
-      Port->RaiseDtr();
-      Port->Close();
+      port_->RaiseDtr();
+      port_->Close();
     } catch (const std::exception&) {
       // The port is going away whatever it answers.
     }
-    Port.reset();
+    port_.reset();
   }
   throw VisitOver{status};
 }

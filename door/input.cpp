@@ -82,8 +82,8 @@ void Visit::ReadLine() {
       PollKeyboard();
       std::optional<unsigned char> typed = NextLocalKey();
       int received = 0;
-      if (!typed && !LocalMode && Port) {
-        const CallersTyping typing = TakeCallersTyping(*Port, caller_keys_);
+      if (!typed && !setup_.LocalMode && port_) {
+        const CallersTyping typing = TakeCallersTyping(*port_, caller_keys_);
         if (!typing.run.empty()) TypeRun(typing.run);
         typed = typing.key;
         received = typing.received;
@@ -105,8 +105,8 @@ void Visit::ReadLine() {
     if (IsErase(key)) {
       if (!InputText.empty()) {
         InputText.pop_back();
-        Local.Print(LocalErase);
-        if (!LocalMode) SendToCaller(RemoteErase);
+        Local.Print(setup_.LocalErase);
+        if (!setup_.LocalMode) SendToCaller(setup_.RemoteErase);
       }
       continue;
     }

@@ -7,15 +7,15 @@ namespace dustmarrow::drop_files {
 void FileReader::Serial(int port, std::size_t port_line, std::size_t speed_line) {
   info_.line.kind = LineRequest::Kind::kSerialPort;
   info_.PortName = "COM" + std::to_string(port);
-  info_.PortSpeed = info_.SpeedText;
-  if (info_.PortSpeed.empty()) {
+  info_.port_speed = info_.SpeedText;
+  if (info_.port_speed.empty()) {
     Refuse(Where(speed_line) + ": no speed to open " + info_.PortName + " at");
     return;
   }
   if (info_.LineSettings.empty()) info_.LineSettings = ",N,8,1,CS,DS,CD";
   StandardAddresses(port, info_);
-  info_.PortGuessable = true;
-  Note("caller: on the serial port " + info_.PortName + " at " + info_.PortSpeed + " (" +
+  info_.port_guessable = true;
+  Note("caller: on the serial port " + info_.PortName + " at " + info_.port_speed + " (" +
        Where(port_line) + "; a board that hands the caller on standard I/O needs --stdio)");
 }
 

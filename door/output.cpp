@@ -1,6 +1,7 @@
 // The output layer: every text of the door goes to the sysop's screen and, with its colour
 // sequence ahead of it, to the caller. Lines are counted for the More prompt, and the guards run
 // here: the carrier after every piece sent, the time limit after every line.
+#include "door/colours.h"
 #include "door/visit.h"
 
 namespace dustmarrow {
@@ -8,10 +9,10 @@ namespace dustmarrow {
 void Visit::SendText(int colour) {
   PollKeyboard();
   Local.SetColour(colour, 0);
-  AnsiPrefix = ColourTable.Colour[colour & 15];
+  AnsiPrefix = setup_.ColourTable.Colour[colour & 15];
   Local.Print(OutText);
   CarrierCheck();
-  if (!LocalMode) SendToCaller(AnsiPrefix + OutText);
+  if (!setup_.LocalMode) SendToCaller(AnsiPrefix + OutText);
   OutText.clear();
   AnsiPrefix.clear();
 }
@@ -21,7 +22,7 @@ void Visit::SendLine() {
   if (NoNewline) {
     NoNewline = false;
     Local.Print(OutText);
-    if (!LocalMode) {
+    if (!setup_.LocalMode) {
       SendToCaller(AnsiPrefix);
       AnsiPrefix.clear();
       SendToCaller(OutText);
@@ -32,7 +33,7 @@ void Visit::SendLine() {
     ++LineCount;
     Local.Print(OutText);
     Local.NewLine();
-    if (!LocalMode) {
+    if (!setup_.LocalMode) {
       SendToCaller(AnsiPrefix + OutText + "\r\n");
       AnsiPrefix.clear();
       CarrierCheck();
@@ -51,16 +52,16 @@ void Visit::MorePrompt() {
   }
   SendLine();
   for (;;) {
-    Send("More ", 9);
-    Send("[", 12);
-    Send("y", 9);
-    Send("/", 12);
-    Send("n", 9);
-    Send("/", 12);
-    Send("c", 9);
-    Send("] ", 12);
+    Send("More ", kBrightBlue);
+    Send("[", kBrightRed);
+    Send("y", kBrightBlue);
+    Send("/", kBrightRed);
+    Send("n", kBrightBlue);
+    Send("/", kBrightRed);
+    Send("c", kBrightBlue);
+    Send("] ", kBrightRed);
     SendLine();
-    Send("", 10);
+    Send("", kBrightGreen);
     ReadLine();
     InputText = Choice();
     if (InputText.empty() || InputText == "Y") {
@@ -80,12 +81,12 @@ void Visit::MorePrompt() {
 
 void Visit::ClearScreen() {
   PollKeyboard();
-  AnsiPrefix = ColourTable.Clear;
+  AnsiPrefix = setup_.ColourTable.Clear;
   // A UTF-8 terminal clears on ESC [2J without homing the cursor, as a BBS terminal does.
-  if (CallerCharset == Charset::kUtf8 && !AnsiPrefix.empty()) AnsiPrefix += "\x1b[H";
+  if (setup_.caller_charset == Charset::kUtf8 && !AnsiPrefix.empty()) AnsiPrefix += "\x1b[H";
   Local.Print(OutText);
   CarrierCheck();
-  if (!LocalMode) SendToCaller(AnsiPrefix + OutText);
+  if (!setup_.LocalMode) SendToCaller(AnsiPrefix + OutText);
   OutText.clear();
   AnsiPrefix.clear();
   Local.ClearWindow();
@@ -94,9 +95,9 @@ void Visit::ClearScreen() {
 
 void Visit::PressEnter() {
   LineCount = 0;
-  Send("Press ", 15);
-  Send("[ENTER]", 12);
-  Send(" to continue...", 15);
+  Send("Press ", kBrightWhite);
+  Send("[ENTER]", kBrightRed);
+  Send(" to continue...", kBrightWhite);
   ReadLine();
 }
 

@@ -34,8 +34,6 @@ DoorInfoResult DoorInfoFromOwnFiles(const std::vector<std::string>& door_info_li
                                     const DoorOptions& options, const DescriptorProbe& probe) {
   FileReader r(DropType::kDustmarrow, drop_lines, options, probe);
   DoorInfo& info = r.info();
-  info.DoorInfoLines = door_info_lines;
-  info.DropLines = drop_lines;
   if (options.name_key == DoorOptions::NameKey::kAlias) {
     r.Refuse("--alias: the drop file names the caller only once, on line 1");
     return r.Result();
@@ -45,10 +43,10 @@ DoorInfoResult DoorInfoFromOwnFiles(const std::vector<std::string>& door_info_li
   // A tab in a name would jump on other callers' screens: it stands for a blank, as in the
   // board files.
   std::replace(info.CallerName.begin(), info.CallerName.end(), '\t', ' ');
-  info.MinutesLeft = LineOf(drop_lines, 5);
+  info.minutes_left = LineOf(drop_lines, 5);
   info.GraphicsMode = LineOf(drop_lines, 6);
   r.Note("caller: " + Quoted(info.CallerName) + " (drop file line 1)");
-  r.Note("minutes left: " + Quoted(info.MinutesLeft) + " (drop file line 5)");
+  r.Note("minutes left: " + Quoted(info.minutes_left) + " (drop file line 5)");
   r.Note("graphics: " + Quoted(info.GraphicsMode) + " (drop file line 6)");
   r.Note("board: " + Quoted(info.BbsName) +
          (options.bbs_name ? " (--bbs)" : " (door-information line 1)"));
@@ -66,18 +64,18 @@ DoorInfoResult DoorInfoFromOwnFiles(const std::vector<std::string>& door_info_li
     info.own_way = true;
     info.line.kind = LineRequest::Kind::kSerialPort;
     info.PortName = LineOf(drop_lines, 29);
-    info.AddressesFromDefFile = info.PortName == "COM3" || info.PortName == "COM4";
+    info.addresses_from_def_file = info.PortName == "COM3" || info.PortName == "COM4";
     if (info.PortName == "COM1" || info.PortName == "COM2") {
       StandardAddresses(info.PortName == "COM1" ? 1 : 2, info);
     }
     const std::string speed_line = LineOf(door_info_lines, 5);
-    info.PortSpeed = Upper(speed_line) == "NO" ? caller_speed : speed_line;
+    info.port_speed = Upper(speed_line) == "NO" ? caller_speed : speed_line;
     const std::string word_length = LineOf(drop_lines, 27).substr(0, 1);
     if (word_length == "7") info.LineSettings = ",E,7,1,CS,DS,CD";
     if (word_length == "8") info.LineSettings = ",N,8,1,CS,DS,CD";
     info.SpeedText = caller_speed;
-    r.Note("caller: on the serial port " + Quoted(info.PortName) + " at " + Quoted(info.PortSpeed) +
-           " (drop file line 29)");
+    r.Note("caller: on the serial port " + Quoted(info.PortName) + " at " +
+           Quoted(info.port_speed) + " (drop file line 29)");
   }
   r.Telnet();
   return r.Result();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/news.h"
+#include "door/colours.h"
 #include "door/visit.h"
 #include "filters/holding_line.h"
 
@@ -50,11 +51,11 @@ void Visit::PauseForWrites(std::int64_t until) {
     }
     if (platform_.TakeResize()) Local.Repaint();
     const bool hung_up = platform_.TakeHangUp();
-    if (hung_up && LocalMode) {
+    if (hung_up && setup_.LocalMode) {
       saving_off_ = true;
       SilentExit();
     }
-    if (!LocalMode && Port && (hung_up || !Port->CarrierDetect())) {
+    if (!setup_.LocalMode && port_ && (hung_up || !port_->CarrierDetect())) {
       saving_off_ = true;
       CarrierLost();
     }
@@ -63,7 +64,7 @@ void Visit::PauseForWrites(std::int64_t until) {
     const bool armed = std::exchange(sysop_keys_armed_, false);
     PollKeyboard();
     sysop_keys_armed_ = armed;
-    if (HoldingLine* holding = LocalMode ? nullptr : Holding(Port)) holding->Hold();
+    if (HoldingLine* holding = setup_.LocalMode ? nullptr : Holding(port_)) holding->Hold();
     const std::int64_t left = until - platform_.MonotonicMillis();
     if (left <= 0) return;
     platform_.Wait(static_cast<int>(left));
@@ -71,20 +72,20 @@ void Visit::PauseForWrites(std::int64_t until) {
 }
 
 void Visit::EnterTown() {
-  Lock.emplace(directory_);
+  lock_.emplace(directory_);
   entering_clock_ = std::make_unique<LockWaitClock>(*this, &Visit::HoldOnUntil);
   write_clock_ = std::make_unique<LockWaitClock>(*this, &Visit::PauseForWrites);
-  Lock->WaitForWritesOn(*write_clock_, GameLock::kWriteWaitMs);
+  lock_->WaitForWritesOn(*write_clock_, GameLock::kWriteWaitMs);
   // A nightly run waiting for the visits in progress counts as running: a new visit lets it go
   // first.
-  const auto open = [&] { return !Lock->ExclusiveQueued() && Lock->TryOpenShared(); };
+  const auto open = [&] { return !lock_->ExclusiveQueued() && lock_->TryOpenShared(); };
   if (!open()) {
     WaitingScreen();
-    Send(" The town's closed for the night's tally... hold your horses! ", 14);
+    Send(" The town's closed for the night's tally... hold your horses! ", kYellow);
     SendLine();
     const std::int64_t deadline = platform_.MonotonicMillis() + kNightRunWaitMs;
     if (!TakeBeforeDeadline(*entering_clock_, deadline, kLookAgainMs, kLookAgainMs, open)) {
-      Send(" Still closed, partner. Ride back in a spell! ", 12);
+      Send(" Still closed, partner. Ride back in a spell! ", kBrightRed);
       SendLine();
       ExitToBBS();  // no cowboy is loaded yet: nothing is saved
     }
@@ -96,15 +97,15 @@ void Visit::EnterTown() {
 }
 
 bool Visit::ClaimCowboy(std::int64_t n) {
-  return !Lock || Lock->TryClaimCowboy(n);
+  return !lock_ || lock_->TryClaimCowboy(n);
 }
 
 void Visit::ReleaseCowboy(std::int64_t n) {
-  if (Lock) Lock->ReleaseCowboy(n);
+  if (lock_) lock_->ReleaseCowboy(n);
 }
 
 bool Visit::CowboyInTown(std::int64_t n) const {
-  return Lock && Lock->CowboyInTown(n);
+  return lock_ && lock_->CowboyInTown(n);
 }
 
 void Visit::HoldOn(int milliseconds) {
@@ -115,7 +116,7 @@ void Visit::HoldOn(int milliseconds) {
     // Taken off the line so that the wait below does not return at once for it, and held there
     // for the caller's next answer, which reads it as it reads the line (his cursor keys dropped,
     // a flood cut at a receive buffer's size).
-    if (HoldingLine* holding = LocalMode ? nullptr : Holding(Port)) holding->Hold();
+    if (HoldingLine* holding = setup_.LocalMode ? nullptr : Holding(port_)) holding->Hold();
     const std::int64_t left = until - platform_.MonotonicMillis();
     if (left <= 0) return;
     SignalCheck();

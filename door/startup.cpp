@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "door/charset_probe.h"
+#include "door/colours.h"
 #include "door/door_program.h"
 #include "door/visit.h"
 
@@ -40,6 +41,19 @@ int RegisterAddress(const std::string& line) {
 
 }  // namespace
 
+OwnDoorFiles ReadOwnDoorFiles(const std::filesystem::path& door_info_file) {
+  OwnDoorFiles files;
+  try {
+    files.door_info_lines = ReadLines(door_info_file, 5, files.refusal);
+    if (!files.refusal.empty()) return files;
+    files.drop_lines =
+        ReadLines(std::filesystem::path(LineOf(files.door_info_lines, 4)), 35, files.refusal);
+  } catch (const FileError& error) {
+    files.read_failure = error;
+  }
+  return files;
+}
+
 DoorStart OwnStart(std::string_view command_line) {
   DoorStart start;
   const std::string argument(TrimLeft(command_line));
@@ -49,28 +63,20 @@ DoorStart OwnStart(std::string_view command_line) {
     return start;
   }
   start.action = CommandLine::Action::kFile;
-  try {
-    const std::vector<std::string> door_info_lines =
-        ReadLines(std::filesystem::path(argument), 5, start.refusal);
-    if (!start.refusal.empty()) return start;
-    const std::vector<std::string> drop_lines =
-        ReadLines(std::filesystem::path(LineOf(door_info_lines, 4)), 35, start.refusal);
-    if (!start.refusal.empty()) return start;
-    // Nothing in our own files is refused, and no option asks anything of a descriptor.
-    start.info = DoorInfoFromOwnFiles(door_info_lines, drop_lines, start.options, [](int) {
-                   return DescriptorKind::kClosed;
-                 }).info;
-  } catch (const FileError& error) {
-    start.read_failure = error;
-  }
+  const OwnDoorFiles files = ReadOwnDoorFiles(std::filesystem::path(argument));
+  start.refusal = files.refusal;
+  start.read_failure = files.read_failure;
+  if (!files.refusal.empty() || files.read_failure) return start;
+  // Nothing in our own files is refused, and no option asks anything of a descriptor.
+  start.info =
+      DoorInfoFromOwnFiles(files.door_info_lines, files.drop_lines, start.options, [](int) {
+        return DescriptorKind::kClosed;
+      }).info;
   return start;
 }
 
-bool Visit::StartUp(std::string_view command_line) {
-  return StartUp(OwnStart(command_line));
-}
-
 bool Visit::StartUp(const DoorStart& start) {
+  setup_.charset_option = start.options.charset;
   ProductName = "Dustmarrow";
   VersionText = "v1.0a";
   // The banner opens the data files as the game always has, but where there is no game it lays
@@ -83,10 +89,10 @@ bool Visit::StartUp(const DoorStart& start) {
 
   if (start.action == CommandLine::Action::kBanner) {
     Local.NewLine();
-    Local.SetColour(12, 0);
+    Local.SetColour(kBrightRed, 0);
     Local.Print("       Dustmarrow! ");
     Local.NewLine();
-    Local.SetColour(14, 0);
+    Local.SetColour(kYellow, 0);
     Local.Print("Invalid comand line parameters.");
     Local.NewLine();
     Local.NewLine();
@@ -94,16 +100,16 @@ bool Visit::StartUp(const DoorStart& start) {
   }
 
   platform_.SeedRandom();
-  Local.SetColour(13, 0);
+  Local.SetColour(kBrightMagenta, 0);
   armed_ = true;
 
   if (start.action == CommandLine::Action::kLocal) {
-    LocalMode = true;
+    setup_.LocalMode = true;
     CallerName = "Sysop";
-    SpeedText = "Local";
-    MinutesLeft = "999";
-    GraphicsMode = "COLOR";
-    BbsName = start.options.bbs_name.value_or("Boothollow");
+    setup_.SpeedText = "Local";
+    setup_.minutes_left = "999";
+    setup_.GraphicsMode = "COLOR";
+    setup_.BbsName = start.options.bbs_name.value_or("Boothollow");
   } else {
     // A door file that could not be read fails here, inside the error trap, as it always has.
     if (start.read_failure) throw *start.read_failure;
@@ -111,84 +117,83 @@ bool Visit::StartUp(const DoorStart& start) {
     TakeDoorInfo(*start.info);
   }
 
-  Local.Print(MinutesLeft);
+  Local.Print(setup_.minutes_left);
   Local.NewLine();
-  LocalErase = "\x1d\x20\x1d";
-  RemoteErase = "\x08\x20\x08";
+  setup_.LocalErase = "\x1d\x20\x1d";
+  setup_.RemoteErase = "\x08\x20\x08";
   sysop_keys_armed_ = true;
   SettleCharset();
   VisitStart = SecondsOfDay();
-  VisitEnd = VisitStart + ReadNumber(MinutesLeft) * 60 - 60;
+  VisitEnd = VisitStart + ReadNumber(setup_.minutes_left) * 60 - 60;
   return true;
 }
 
 void Visit::TakeDoorInfo(const DoorInfo& info) {
-  DoorInfoLines = info.DoorInfoLines;
-  DropLines = info.DropLines;
-  BbsName = info.BbsName;
+  setup_.BbsName = info.BbsName;
   // Only the modem days' way had the caller on a Wildcat board; today's ways name the board the
   // caller is on when the file says, and promise nothing else.
   if (!info.own_way) {
-    ExitWait = info.board_software.empty() ? "Please wait..."
-                                           : "Please wait while " + info.board_software + " loads!";
+    setup_.exit_wait = info.board_software.empty()
+                           ? "Please wait..."
+                           : "Please wait while " + info.board_software + " loads!";
   }
   CallerName = info.CallerName;
-  CallerIdentity = info.caller_key;
-  MinutesLeft = info.MinutesLeft;
-  GraphicsMode = info.GraphicsMode;
-  SmallScreen = info.small_screen;
+  caller_identity = info.caller_key;
+  setup_.minutes_left = info.minutes_left;
+  setup_.GraphicsMode = info.GraphicsMode;
+  setup_.small_screen = info.small_screen;
   if (info.LocalMode) {
-    LocalMode = true;
-    SpeedText = "Local";
+    setup_.LocalMode = true;
+    setup_.SpeedText = "Local";
     return;
   }
 
-  PortName = info.PortName;
-  ModemControlPort = info.ModemControlPort;
-  ModemStatusPort = info.ModemStatusPort;
-  if (info.AddressesFromDefFile) {
+  setup_.PortName = info.PortName;
+  setup_.ModemControlPort = info.ModemControlPort;
+  setup_.ModemStatusPort = info.ModemStatusPort;
+  if (info.addresses_from_def_file) {
     std::string refusal;
     const std::vector<std::string> addresses =
-        ReadLines(InstallFile(PortName + ".DEF"), 2, refusal);
+        ReadLines(InstallFile(setup_.PortName + ".DEF"), 2, refusal);
     if (!refusal.empty()) throw std::runtime_error(refusal);
-    ModemControlPort = RegisterAddress(LineOf(addresses, 1));
-    ModemStatusPort = RegisterAddress(LineOf(addresses, 2));
+    setup_.ModemControlPort = RegisterAddress(LineOf(addresses, 1));
+    setup_.ModemStatusPort = RegisterAddress(LineOf(addresses, 2));
   }
 
-  if (GraphicsMode == "COLOR") {
-    ColourTable.Clear = "\x1b[2J";
+  if (setup_.GraphicsMode == "COLOR") {
+    setup_.ColourTable.Clear = "\x1b[2J";
     const std::pair<int, const char*> kSequences[] = {
         {9, "\x1b[1;34;40m"},  {10, "\x1b[1;32;40m"}, {11, "\x1b[1;36;40m"}, {12, "\x1b[1;31;40m"},
         {13, "\x1b[1;35;40m"}, {14, "\x1b[1;33;40m"}, {15, "\x1b[1;37;40m"}, {7, "\x1b[1;47;40m"},
         {1, "\x1b[1;44;40m"},  {2, "\x1b[1;42;40m"},  {3, "\x1b[1;46;40m"},  {4, "\x1b[1;41;40m"},
         {5, "\x1b[1;45;40m"},  {6, "\x1b[1;43;40m"},
     };
-    for (const auto& [colour, sequence] : kSequences) ColourTable.Colour[colour] = sequence;
+    for (const auto& [colour, sequence] : kSequences) setup_.ColourTable.Colour[colour] = sequence;
   } else {
-    ColourTable = {};
+    setup_.ColourTable = {};
   }
-  LineSettings = info.LineSettings;
-  SpeedText = info.SpeedText;
+  setup_.LineSettings = info.LineSettings;
+  setup_.SpeedText = info.SpeedText;
   OpenCaller(info);
 }
 
 void Visit::OpenCaller(const DoorInfo& info) {
   LineRequest request = info.line;
   if (request.kind == LineRequest::Kind::kSerialPort) {
-    request.port.PortName = PortName;
-    request.port.SettingsText = PortName + ":" + info.PortSpeed + LineSettings;
-    request.port.ModemControlPort = ModemControlPort;
-    request.port.ModemStatusPort = ModemStatusPort;
+    request.port.PortName = setup_.PortName;
+    request.port.settings_text = setup_.PortName + ":" + info.port_speed + setup_.LineSettings;
+    request.port.ModemControlPort = setup_.ModemControlPort;
+    request.port.ModemStatusPort = setup_.ModemStatusPort;
   }
-  if (!info.PortGuessable) {
-    Port = platform_.OpenCallerLine(request);
+  if (!info.port_guessable) {
+    port_ = platform_.OpenCallerLine(request);
     return;
   }
   // DOOR.SYS and DORINFO1.DEF name COM1 for a telnet caller too: when that port is not there,
   // the error trap's account of it says what such a board needs.
   const std::string hint = "; a board that hands the caller on standard I/O needs --stdio";
   try {
-    Port = platform_.OpenCallerLine(request);
+    port_ = platform_.OpenCallerLine(request);
   } catch (const FileError& error) {
     throw FileError(error.ErrorNumber(), error.what() + hint);
   } catch (const PortError& error) {
@@ -197,30 +202,30 @@ void Visit::OpenCaller(const DoorInfo& info) {
 }
 
 void Visit::SettleCharset() {
-  if (LocalMode || !Port) return;
-  Charset charset = CharsetOption;
+  if (setup_.LocalMode || !port_) return;
+  Charset charset = setup_.charset_option;
   // A plain-text caller gets no escape sequence at all, so his terminal is never asked: he has
   // code page 437, as always.
-  const bool asked = charset == Charset::kAuto && !ColourTable.Clear.empty();
+  const bool asked = charset == Charset::kAuto && !setup_.ColourTable.Clear.empty();
   std::string unread;
   if (charset == Charset::kAuto) charset = asked ? ProbeCharset(unread) : Charset::kCp437;
-  CallerCharset = charset;
-  if (CharsetOption != Charset::kCp437)
-    CharsetShown = charset == Charset::kUtf8 ? "UTF-8" : "CP437";
+  setup_.caller_charset = charset;
+  if (setup_.charset_option != Charset::kCp437)
+    setup_.charset_shown = charset == Charset::kUtf8 ? "UTF-8" : "CP437";
   // Code page 437 as asked for needs nothing between the game and the line.
   if (charset == Charset::kCp437 && !asked) return;
-  Port = std::make_unique<CharsetLine>(std::move(Port), charset, asked, std::move(unread));
+  port_ = std::make_unique<CharsetLine>(std::move(port_), charset, asked, std::move(unread));
 }
 
 Charset Visit::ProbeCharset(std::string& unread) {
   CharsetProbe probe;
-  Port->Send(CharsetProbe::Question());
+  port_->Send(CharsetProbe::Question());
   const std::int64_t deadline = platform_.MonotonicMillis() + CharsetProbe::kAnswerMillis;
   while (!probe.Answered()) {
     // Looked at before every byte too: a line that never stops bringing garbage still ends it.
     const std::int64_t left = deadline - platform_.MonotonicMillis();
     if (left <= 0) break;
-    if (const std::optional<unsigned char> byte = Port->Receive()) {
+    if (const std::optional<unsigned char> byte = port_->Receive()) {
       probe.Add(*byte);
       continue;
     }
@@ -230,7 +235,7 @@ Charset Visit::ProbeCharset(std::string& unread) {
     PollKeyboard();
     platform_.Wait(static_cast<int>(left));
   }
-  Port->Send(probe.Cleanup());
+  port_->Send(probe.Cleanup());
   unread = probe.TakeUnread();
   return probe.Verdict();
 }
@@ -255,12 +260,6 @@ void Visit::Trapped(const std::function<void()>& steps) {
   }
 }
 
-int RunDoor(Platform& platform, std::string_view command_line,
-            const std::filesystem::path& game_directory,
-            const std::function<void(Visit&)>& game_sequence) {
-  return RunDoor(platform, OwnStart(command_line), game_directory, game_sequence);
-}
-
 int RunDoor(Platform& platform, const DoorStart& start, const std::filesystem::path& game_directory,
             const std::function<void(Visit&)>& game_sequence) {
   // Door files no board or sysop writes are refused before any file of the game is opened.
@@ -270,7 +269,6 @@ int RunDoor(Platform& platform, const DoorStart& start, const std::filesystem::p
   }
   int status = 0;
   Visit visit(platform, game_directory);
-  visit.CharsetOption = start.options.charset;
   try {
     visit.Trapped([&] {
       if (visit.StartUp(start)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "door/colours.h"
 #include "door/visit.h"
 
 namespace dustmarrow {
@@ -32,14 +33,14 @@ void Visit::StatusLine() {
   OutText = kFormFeed;
   DrawStatusRows();
 
-  if (CallerCharset == Charset::kUtf8) {
+  if (setup_.caller_charset == Charset::kUtf8) {
     // A UTF-8 terminal may take the form feed for a line feed; the clear sequence has cleared and
     // homed it already. The sysop's screen still clears on it.
     OutText.clear();
-    SendText(14);
+    SendText(kYellow);
     Local.Print(std::string(1, kFormFeed));
   } else {
-    SendText(14);
+    SendText(kYellow);
   }
   OutText.clear();
   SendLine();
@@ -50,10 +51,10 @@ void Visit::StatusLine() {
 void Visit::DrawStatusRows() {
   Local.Locate(24, 1);
   Local.ShowCursor(false);
-  Local.SetColour(12, 9);
+  Local.SetColour(kBrightRed, kBrightBlue);
   Local.Print(std::string(79, ' '));
   const std::string minutes = MinutesLeftText();
-  MinutesShown = minutes;
+  minutes_shown_ = minutes;
 
   const std::string title = ProductName + " " + VersionText;
   int title_column = (79 - static_cast<int>(title.size())) / 2;
@@ -67,13 +68,14 @@ void Visit::DrawStatusRows() {
   Local.TabTo(title_column);
   Local.Print(title);
   Local.TabTo(60);
-  Local.Print("(" + SpeedText + ")");
+  Local.Print("(" + setup_.SpeedText + ")");
   // After a speed longer than the modem speeds it moves right, and it is left out rather than
   // pushed into the minutes.
   const int charset_column = std::max(kCharsetColumn, Local.Column() + 1);
-  if (!CharsetShown.empty() && charset_column + static_cast<int>(CharsetShown.size()) < 76) {
+  if (!setup_.charset_shown.empty() &&
+      charset_column + static_cast<int>(setup_.charset_shown.size()) < 76) {
     Local.TabTo(charset_column);
-    Local.Print(CharsetShown);
+    Local.Print(setup_.charset_shown);
   }
   Local.TabTo(76);
   const std::string field = MinutesField(minutes);
@@ -81,7 +83,7 @@ void Visit::DrawStatusRows() {
   Local.NewLine();
 
   Local.Locate(25, 1);
-  Local.SetColour(12, 9);
+  Local.SetColour(kBrightRed, kBrightBlue);
   Local.Print(std::string(79, ' '));
   Local.Locate(25, 2);
   Local.Print("[ALT-D]=Drop to DOS");
@@ -110,21 +112,21 @@ void Visit::WaitingScreen() {
 }
 
 void Visit::TimeLeftDisplay() {
-  if (MinutesLeftText() == MinutesShown) return;
+  if (MinutesLeftText() == minutes_shown_) return;
   const LocalScreen::Cursor cursor = Local.SaveCursor();
   Local.SetWindow(1, 24);
   Local.Locate(24, 76);
   Local.ShowCursor(false);
-  Local.SetColour(1, 15);
+  Local.SetColour(kBlue, kBrightWhite);
   Local.Print("     ");
   Local.Locate(24, 76);
-  Local.SetColour(1, 15);
+  Local.SetColour(kBlue, kBrightWhite);
   Local.Print(MinutesField(MinutesLeftText()));
   Local.SetWindow(1, 23);
   Local.RestoreCursor(cursor);
   Local.ShowCursor(true);
-  MinutesShown = MinutesLeftText();
-  Local.SetColour(11, 0);
+  minutes_shown_ = MinutesLeftText();
+  Local.SetColour(kBrightCyan, 0);
 }
 
 }  // namespace dustmarrow

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "door/colours.h"
 #include "door/visit.h"
 #include "filters/holding_line.h"
 
@@ -77,7 +78,7 @@ void Visit::RunSysopKey(SysopKey key) {
       return SysopReturn();
     case SysopKey::kF7:
       // The chat needs a caller on the line; in a local game F7 is not trapped at all.
-      if (!LocalMode) SysopChat();
+      if (!setup_.LocalMode) SysopChat();
       return;
     case SysopKey::kF2:
       return SysopCredits();
@@ -101,8 +102,8 @@ void Visit::RemoveTime() {
 void Visit::SysopReturn() {
   SendLine();
   SendLine();
-  Send("Sysop has requested that you return to ", 12);
-  Send(BbsName, 14);
+  Send("Sysop has requested that you return to ", kBrightRed);
+  Send(setup_.BbsName, kYellow);
   SendLine();
   SendLine();
   LineCount = 1;
@@ -111,7 +112,7 @@ void Visit::SysopReturn() {
 }
 
 void Visit::SysopCredits() {
-  Send(" Please Wait While The Sysop Views The Credits! ", 12);
+  Send(" Please Wait While The Sysop Views The Credits! ", kBrightRed);
   SendLine();
   const double looked_from = SecondsOfDay();
 
@@ -126,7 +127,7 @@ void Visit::SysopCredits() {
 
   // One line from the sysop's keyboard, shown on his screen only. Nothing is read from the caller
   // and no guard runs meanwhile. A terminal that has gone away will send no Enter.
-  HoldingLine* holding = Holding(Port);
+  HoldingLine* holding = Holding(port_);
   std::string typed;
   while (platform_.Terminal().Present()) {
     PollKeyboard();
@@ -140,7 +141,7 @@ void Visit::SysopCredits() {
     if (IsErase(*key)) {
       if (!typed.empty()) {
         typed.pop_back();
-        Local.Print(LocalErase);
+        Local.Print(setup_.LocalErase);
       }
     } else if (*key >= 32) {
       typed += static_cast<char>(*key);
@@ -152,7 +153,7 @@ void Visit::SysopCredits() {
 
   Local.ClearWindow();
   CarrierCheck();
-  Send(" The Sysop is Now Done! ", 12);
+  Send(" The Sysop is Now Done! ", kBrightRed);
   SendLine();
 }
 
@@ -164,19 +165,19 @@ void Visit::SysopChat() {
   OutText.clear();
   SendLine();
   SendLine();
-  Send("Sysop CHAT active...", 10);
+  Send("Sysop CHAT active...", kBrightGreen);
   SendLine();
-  Local.SetColour(15, 0);
+  Local.SetColour(kBrightWhite, 0);
   Local.Print("Sysop, press ESC to exit.");
   Local.NewLine();
   SendLine();
-  Local.SetColour(11, 0);
+  Local.SetColour(kBrightCyan, 0);
   Local.Locate(Local.Row(), 1);
   CarrierCheck();
 
   const auto erase = [this] {
-    Local.Print(LocalErase);
-    SendToCaller(RemoteErase);
+    Local.Print(setup_.LocalErase);
+    SendToCaller(setup_.RemoteErase);
   };
   // Each side's typing in its own colour on both screens: the caller's in 12, the sysop's in 9.
   // The caller gets his own bytes back as he typed them; the sysop's screen shows the caller's
@@ -195,7 +196,7 @@ void Visit::SysopChat() {
   // A terminal that has gone away sends no ESC: the chat ends as if it had.
   while (platform_.Terminal().Present()) {
     // The caller is served first, as long as his characters wait.
-    if (const std::optional<unsigned char> c = Port ? Port->Receive() : std::nullopt) {
+    if (const std::optional<unsigned char> c = port_ ? port_->Receive() : std::nullopt) {
       if (IsErase(*c)) {
         erase();
       } else {
@@ -225,7 +226,7 @@ void Visit::SysopChat() {
   OutText.clear();
   SendLine();
   InputText.clear();
-  Send("Sysop CHAT Deactivated...", 10);
+  Send("Sysop CHAT Deactivated...", kBrightGreen);
   SendLine();
   SendLine();
   OutText = saved;
@@ -242,16 +243,16 @@ void Visit::DropToDOS() {
   SendLine();
   OutText.clear();
   SendLine();
-  Send("Sysop has dropped to DOS.  Please wait...", 14);
+  Send("Sysop has dropped to DOS.  Please wait...", kYellow);
   SendLine();
 
   Local.ClearWindow();
   Local.Locate(1, (54 - static_cast<int>(ProductName.size())) / 2);
-  Local.SetColour(14, 1);
+  Local.SetColour(kYellow, kBlue);
   Local.Print(" Type");
-  Local.SetColour(15, 1);
+  Local.SetColour(kBrightWhite, kBlue);
   Local.Print(" EXIT ");
-  Local.SetColour(14, 1);
+  Local.SetColour(kYellow, kBlue);
   Local.Print("to return to " + ProductName + " ");
   Local.NewLine();
 
@@ -273,13 +274,13 @@ void Visit::DropToDOS() {
   // wait.
   IdleDeadline += SecondsOfDay() - left_at;
 
-  Local.SetColour(14, 0);
+  Local.SetColour(kYellow, 0);
   Local.ClearWindow();
   StatusLine();
   CarrierCheck();
   OutText.clear();
   SendLine();
-  Send("Sysop has returned from DOS, You may now resume...", 14);
+  Send("Sysop has returned from DOS, You may now resume...", kYellow);
   SendLine();
   Line(" ");
 }

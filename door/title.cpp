@@ -8,7 +8,7 @@ namespace dustmarrow {
 void TitleScreen(Visit& v) {
   v.ClearScreen();
   // The warning takes the first of the two empty lines, so the title stays where it always is.
-  if (v.SmallScreen) {
+  if (v.Setup().small_screen) {
     v.Send("Small screen, partner: town wants 80x24", kBrightRed);
     v.SendLine();
     v.BlankLines(1);
@@ -28,16 +28,16 @@ void TitleScreen(Visit& v) {
 
 void OpeningScreen(Visit& v) {
   std::string line;
-  if (v.GraphicsMode == "COLOR") {
+  if (v.Setup().GraphicsMode == "COLOR") {
     // The picture bypasses the output layer: its own escape sequences draw it, on the sysop's
     // terminal and at the caller's.
     TextReader picture(v.InstallFile("OPEN1.ANS"));
     while (picture.ReadLine(line)) {
       v.Local.WriteAnsiLine(line);
-      if (!v.LocalMode) v.SendToCaller(line + "\r\n\r");
+      if (!v.Setup().LocalMode) v.SendToCaller(line + "\r\n\r");
     }
     v.Local.EndAnsiPicture();
-  } else if (v.GraphicsMode == "MONO") {
+  } else if (v.Setup().GraphicsMode == "MONO") {
     v.Line();
     v.NewPage();
     TextReader picture(v.InstallFile("OPEN1.ASC"));

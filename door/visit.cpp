@@ -62,8 +62,8 @@ std::string Visit::Choice() const {
 }
 
 void Visit::SendToCaller(std::string_view bytes) {
-  if (LocalMode || !Port || bytes.empty()) return;
-  Port->Send(bytes);
+  if (setup_.LocalMode || !port_ || bytes.empty()) return;
+  port_->Send(bytes);
 }
 
 void Visit::Echo(std::string_view bytes) {

@@ -2,6 +2,13 @@
 // exits, the sysop's console, and the logged-on cowboy. Every screen of the game is handed this
 // one object; nothing of a visit lives in globals.
 //
+// The public part is what the screens and the door program use: the cowboy, the player and mail
+// files, the pieces of output and the answer, the write section, the random source and the
+// clock, the exits, and the sysop's keys a visit reacts to. What start-up settled of the caller
+// and his line (the port, the colour codes, the character set) is read through Setup(); the
+// caller's line, the game's locks, the guards and the layers' own state are the door's alone.
+// Each section names the file that implements it.
+//
 // The exits never return: they do their closing steps (save the cowboy, close the files and the
 // port, raise DTR) and then throw VisitOver, which only RunDoor and tests catch, so that every
 // file is closed on the way out.
@@ -45,6 +52,35 @@ struct ColourSequences {
   std::array<std::string, 16> Colour;
 };
 
+// What start-up settled of the caller and his line, from the door files and the options. The
+// door's own layers read it (the colour codes, the erase sequences, the status rows, the exits,
+// the title); no screen of the game needs it, and nothing but start-up writes it.
+struct CallerSetup {
+  bool LocalMode = false;  // nothing goes to the caller's line
+  std::string SpeedText;
+  std::string BbsName;
+  // What the line that sends the caller back says after the board's name.
+  std::string exit_wait = "Please wait while Wildcat loads!";
+  std::string GraphicsMode;
+  std::string minutes_left;  // as the drop file gave it
+  std::string PortName;
+  int ModemControlPort = 0;
+  int ModemStatusPort = 0;
+  std::string LineSettings;
+  ColourSequences ColourTable;
+  std::string LocalErase;
+  std::string RemoteErase;
+  // The board says the caller's screen is smaller than the game's: the title warns him.
+  bool small_screen = false;
+  // The caller's character set as the sysop asked for it (--charset); start-up settles it for a
+  // remote caller before the title screen.
+  Charset charset_option = Charset::kCp437;
+  // What the caller's line carries: kCp437, the bytes as the game writes them, or kUtf8.
+  Charset caller_charset = Charset::kCp437;
+  // The status row's word for it when the sysop asked for other than code page 437.
+  std::string charset_shown;
+};
+
 class Visit {
  public:
   Visit(Platform& platform, std::filesystem::path game_directory);
@@ -52,51 +88,39 @@ class Visit {
   Visit(const Visit&) = delete;
   Visit& operator=(const Visit&) = delete;
 
-  // ---- Start-up ----
-  // Runs start-up; false when there was nothing to start (the banner was shown and the program
-  // ends). Failures after the error trap is armed end in ErrorTrap. The command line is the
-  // board's single argument of old: nothing, LOCAL or our own door files; a DoorStart is any
-  // start the door program prepared, the drop files of today's boards included.
-  bool StartUp(std::string_view command_line);
+  // ---- Start-up (door/startup.cpp) ----
+  // Runs start-up from any start the door program prepared (the banner, LOCAL, our own door
+  // files or the drop file of a board); false when there was nothing to start (the banner was
+  // shown and the program ends). Failures after the error trap is armed end in ErrorTrap.
   bool StartUp(const DoorStart& start);
+  // What start-up settled of the caller and his line.
+  const CallerSetup& Setup() const { return setup_; }
 
   std::string ProductName = "Dustmarrow";
-  std::string VersionText = "v1.0a";
-  bool LocalMode = false;  // nothing goes to the caller's line
   std::string CallerName;
   // The board's own key for the caller (DoorInfo::caller_key); empty when the board gave none,
   // and then the player file's names alone tell callers apart, as they always have.
-  std::string CallerIdentity;
-  std::string SpeedText;
-  std::string BbsName;
-  // What the line that sends the caller back says after the board's name.
-  std::string ExitWait = "Please wait while Wildcat loads!";
-  std::string GraphicsMode;
-  std::string MinutesLeft;  // as the drop file gave it
-  std::string PortName;
-  int ModemControlPort = 0;
-  int ModemStatusPort = 0;
-  std::string LineSettings;
-  ColourSequences ColourTable;
-  std::vector<std::string> DoorInfoLines;
-  std::vector<std::string> DropLines;
-  std::string LocalErase;
-  std::string RemoteErase;
-  // The board says the caller's screen is smaller than the game's: the title warns him.
-  bool SmallScreen = false;
-  double VisitStart = 0;
-  // No time limit until start-up has fixed it, so a failure during start-up is reported whole.
-  double VisitEnd = std::numeric_limits<double>::infinity();
+  std::string caller_identity;
 
-  // ---- Files held open for the whole visit ----
+  // Runs `steps` as every step of a visit runs: a run-time failure ends in ErrorTrap once start-up
+  // has armed it (before that it is thrown on); the end of the visit is thrown on as VisitOver.
+  void Trapped(const std::function<void()>& steps);
+
+  // ---- The game directory and the files held open for the whole visit (door/visit.cpp) ----
   std::optional<PlayerFile> Players;
   std::optional<RecordFile> Mail;
-  std::unique_ptr<CallerLine> Port;
 
-  // ---- Sharing the game with other nodes, local games and the nightly run ----
-  // The game's locks, from EnterTown to the end of the visit; closing them at the end releases
-  // the cowboy's on-line byte however the visit ends.
-  std::optional<GameLock> Lock;
+  const std::filesystem::path& GameDirectory() const { return directory_; }
+  // A file of the game directory.
+  std::filesystem::path GameFile(std::string_view name) const;
+  // An installation file (pictures, instructions, port addresses) found whatever the case of its
+  // name on disk.
+  std::filesystem::path InstallFile(std::string_view name) const;
+
+  // The random source of the visit, seeded at start-up.
+  RandomSource& Random() { return platform_.Random(); }
+
+  // ---- Sharing the game with other nodes, local games and the nightly run (door/sharing.cpp) --
   // Joins the game: holds the game-open lock for the rest of the visit, waiting (up to 30 seconds,
   // with one line to the caller) while the nightly run has the files, and then opens the player
   // and mail files afresh, as they stand after any run. Sends the caller back to the board, saving
@@ -109,17 +133,17 @@ class Visit {
   // decision and the write it leads to happen inside, output and waits for the caller outside.
   class WriteSection {
    public:
-    explicit WriteSection(Visit& v) : lock_(v.Lock ? &*v.Lock : nullptr) {
-      if (lock_ != nullptr) lock_->LockWrites();
+    explicit WriteSection(Visit& v) : held_(v.lock_ ? &*v.lock_ : nullptr) {
+      if (held_ != nullptr) held_->LockWrites();
     }
     ~WriteSection() {
-      if (lock_ != nullptr) lock_->UnlockWrites();
+      if (held_ != nullptr) held_->UnlockWrites();
     }
     WriteSection(const WriteSection&) = delete;
     WriteSection& operator=(const WriteSection&) = delete;
 
    private:
-    GameLock* lock_;
+    GameLock* held_;
   };
   // Record n's on-line byte for this visit (its own cowboy, or a gun fight's opponent); false
   // when another visit holds it.
@@ -133,29 +157,13 @@ class Visit {
   // A line of the newspaper, appended inside a write section.
   void AppendNewsLine(std::string_view line);
 
-  // ---- The caller's character set ----
-  // As the sysop asked for it; start-up settles it for a remote caller before the title screen.
-  Charset CharsetOption = Charset::kCp437;
-  // What the caller's line carries: kCp437, the bytes as the game writes them, or kUtf8.
-  Charset CallerCharset = Charset::kCp437;
-  // The status row's word for it when the sysop asked for other than code page 437.
-  std::string CharsetShown;
-
-  const std::filesystem::path& GameDirectory() const { return directory_; }
-  // A file of the game directory.
-  std::filesystem::path GameFile(std::string_view name) const;
-  // An installation file (pictures, instructions, port addresses) found whatever the case of its
-  // name on disk.
-  std::filesystem::path InstallFile(std::string_view name) const;
-
-  // ---- Output ----
+  // ---- Output (door/output.cpp, the pieces in door/visit.cpp) ----
   // The layer's own state (the pending piece, the line count, the pager) is private: screens
   // speak in the pieces below.
   void SendText(int colour);
   void SendLine();
   void ClearScreen();
   void PressEnter();
-  void MorePrompt();
 
   // The screen pieces every screen is told in.
   void Send(std::string_view text, int colour);  // a text in colour N
@@ -171,11 +179,12 @@ class Visit {
   // The caller answered "c" at the More prompt: it is not shown again in this visit.
   bool PagingOff() const { return NonStop; }
 
-  // ---- Input ----
+  // Bytes straight to the caller, outside the output layer (the opening picture); nothing in a
+  // local game or before the port is open.
+  void SendToCaller(std::string_view bytes);
+
+  // ---- Input (door/input.cpp; the clock in door/visit.cpp) ----
   std::string InputText;
-  std::string TypeAhead;
-  std::string IdleMinutes = "5";
-  double IdleDeadline = 0;
 
   void ReadLine();
   // Seconds of the day. Past midnight it counts on (86400, 86401, ...) for the rest of the visit,
@@ -184,26 +193,24 @@ class Visit {
   std::string Today();    // mm-dd-yyyy
   std::string TimeNow();  // hh:mm:ss
 
-  // ---- Guards and exits ----
-  int LastWarnedMinute = 0;
+  // ---- Time limits (set by start-up and ReadLine, moved by the sysop's keys) ----
+  double VisitStart = 0;
+  // No time limit until start-up has fixed it, so a failure during start-up is reported whole.
+  double VisitEnd = std::numeric_limits<double>::infinity();
+  double IdleDeadline = 0;
 
-  void CarrierCheck();
-  // The signals noted since the last look: a request to stop, a hang-up, a resized terminal.
-  void SignalCheck();
-  void TimeCheck();
-  void TimeWarning();
-  void ShowNotice(const std::string& notice);
+  // ---- Exits (door/guards.cpp) ----
   [[noreturn]] void ExitToBBS();
   [[noreturn]] void SilentExit();
-  [[noreturn]] void InactivityExit();
   [[noreturn]] void CarrierLost();
   // `failure` is the system's own account of what failed (the file or device and the reason),
-  // logged on a line of its own after the line of the code.
+  // logged on a line of its own after the line of the code. Every code the door gives is listed
+  // at FailureCode, at the end of this file.
   [[noreturn]] void ErrorTrap(int code, int line, const std::string& failure = {});
   // That account of the failure the error trap ended the visit with; empty for any other end.
   const std::string& FailureReport() const { return failure_report_; }
 
-  // ---- The cowboy ----
+  // ---- The cowboy (door/visit.cpp) ----
   WorkingPlayer CurrentPlayer;
   std::int64_t CurrentRecord = 0;
   WorkingPlayer Opponent;
@@ -215,54 +222,62 @@ class Visit {
   int RobAllowance = 0;
   bool ExpertMode = false;  // the menu is drawn only when asked for
 
-  // ---- Sysop console ----
+  // ---- Sysop console (door/sysop.cpp, the status rows in door/status_line.cpp) ----
   LocalScreen Local;
-  std::string MinutesShown;
   std::string MinutesLeftText();
-  void StatusLine();
-  // The sysop's screen while a visit waits to join the game (the nightly run has the files): the
-  // status rows as the visit shows them, over an empty print window.
-  void WaitingScreen();
   void TimeLeftDisplay();
   void DropToDOS();
   void SysopReturn();
   void SysopChat();
-  void SysopCredits();
   void AddTime();
-  void RemoveTime();
-
-  // The sysop's keyboard, looked at in every output routine and every pass of a waiting loop:
-  // trapped keys run their handler now, other keys wait for ReadLine.
-  void PollKeyboard();
-  // The next ordinary key the sysop typed, if any.
-  std::optional<unsigned char> NextLocalKey();
-
-  // Runs `steps` as every step of a visit runs: a run-time failure ends in ErrorTrap once start-up
-  // has armed it (before that it is thrown on); the end of the visit is thrown on as VisitOver.
-  void Trapped(const std::function<void()>& steps);
-
-  // Bytes straight to the caller, outside the output layer (the opening picture); nothing in a
-  // local game or before the port is open.
-  void SendToCaller(std::string_view bytes);
-
-  // The random source of the visit, seeded at start-up.
-  RandomSource& Random() { return platform_.Random(); }
 
  private:
-  void Echo(std::string_view bytes);
-  // Rows 24 and 25 on the sysop's screen alone; the print window is rows 1 to 23 after.
-  void DrawStatusRows();
-  // Characters the caller typed in a row, echoed and stored as ReadLine takes a key.
-  void TypeRun(std::string_view run);
-  void RunSysopKey(SysopKey key);
-  // The closing steps of every exit: close the files and the port, raise DTR, end.
-  [[noreturn]] void CloseAndEnd(int status);
+  // ---- Start-up's own steps (door/startup.cpp) ----
   void TakeDoorInfo(const DoorInfo& info);
   void OpenCaller(const DoorInfo& info);
   void SettleCharset();
   Charset ProbeCharset(std::string& unread);
+
+  std::string VersionText = "v1.0a";  // the status row's, after the product's name
+  CallerSetup setup_;
+  std::unique_ptr<CallerLine> port_;
+  // The game's locks, from EnterTown to the end of the visit; closing them at the end releases
+  // the cowboy's on-line byte however the visit ends.
+  std::optional<GameLock> lock_;
+
+  // ---- The output layer (door/output.cpp) ----
+  void MorePrompt();
+  void Echo(std::string_view bytes);
+  std::string OutText;     // the pending piece; every output routine empties it once sent
+  std::string AnsiPrefix;  // the colour or clear sequence sent to the caller ahead of it
+  int LineCount = 0;       // lines ended since the last question, for the More prompt
+  bool NoNewline = false;  // once: the next SendLine ends no line (the prompt of ReadLine)
+  bool NonStop = false;
+
+  // ---- The input layer (door/input.cpp) ----
+  // Characters the caller typed in a row, echoed and stored as ReadLine takes a key.
+  void TypeRun(std::string_view run);
   void WaitForInput();
-  // The sleeps of the lock waits (door/sharing.cpp).
+  std::string TypeAhead;
+  std::string IdleMinutes = "5";
+
+  // ---- The guards (door/guards.cpp) ----
+  void CarrierCheck();
+  // The signals noted since the last look: a request to stop, a hang-up, a resized terminal.
+  void SignalCheck();
+  void TimeCheck();
+  void TimeWarning();
+  void ShowNotice(const std::string& notice);
+  [[noreturn]] void InactivityExit();
+  // The closing steps of every exit: close the files and the port, raise DTR, end.
+  [[noreturn]] void CloseAndEnd(int status);
+  int last_warned_minute_ = 0;
+  bool armed_ = false;  // the error trap is armed
+  bool in_error_trap_ = false;
+  std::string failure_report_;
+
+  // ---- Sharing (door/sharing.cpp) ----
+  // The sleeps of the lock waits.
   class LockWaitClock;
   void HoldOnUntil(std::int64_t until);
   void PauseForWrites(std::int64_t until);
@@ -270,39 +285,43 @@ class Visit {
   std::unique_ptr<Clock> write_clock_;
   bool saving_off_ = false;  // the visit ends without writing the cowboy
 
-  // The output layer.
-  std::string OutText;     // the pending piece; every output routine empties it once sent
-  std::string AnsiPrefix;  // the colour or clear sequence sent to the caller ahead of it
-  int LineCount = 0;       // lines ended since the last question, for the More prompt
-  bool NoNewline = false;  // once: the next SendLine ends no line (the prompt of ReadLine)
-  bool NonStop = false;
-
-  Platform& platform_;
-  std::filesystem::path directory_;
-  std::int64_t origin_epoch_ = 0;
-  int origin_seconds_ = 0;
-  bool armed_ = false;  // the error trap is armed
-  bool in_error_trap_ = false;
-  std::string failure_report_;
+  // ---- The sysop's console (door/sysop.cpp, door/status_line.cpp, door/visit.cpp) ----
+  // The sysop's keyboard, looked at in every output routine and every pass of a waiting loop:
+  // trapped keys run their handler now, other keys wait for ReadLine.
+  void PollKeyboard();
+  // The next ordinary key the sysop typed, if any.
+  std::optional<unsigned char> NextLocalKey();
+  void RunSysopKey(SysopKey key);
+  void StatusLine();
+  // Rows 24 and 25 on the sysop's screen alone; the print window is rows 1 to 23 after.
+  void DrawStatusRows();
+  // The sysop's screen while a visit waits to join the game (the nightly run has the files): the
+  // status rows as the visit shows them, over an empty print window.
+  void WaitingScreen();
+  void SysopCredits();
+  void RemoveTime();
+  std::string minutes_shown_;  // the status row's minutes, redrawn when they change
   bool sysop_keys_armed_ = false;
   std::array<bool, kSysopKeyCount> sysop_key_running_{};  // by SysopKey: its handler runs
   KeyDecoder keys_;
   std::int64_t last_key_ms_ = 0;
   std::string local_keys_;
   CallerKeys caller_keys_;
+
+  // ---- The machine and the clock of the visit (door/visit.cpp) ----
+  Platform& platform_;
+  std::filesystem::path directory_;
+  std::int64_t origin_epoch_ = 0;
+  int origin_seconds_ = 0;
 };
 
-// Runs a whole visit: start-up with `command_line` in `game_directory`, then `game_sequence`, and
-// every run-time failure after the error trap is armed through ErrorTrap. Returns the program's
-// exit status.
-int RunDoor(Platform& platform, std::string_view command_line,
-            const std::filesystem::path& game_directory,
-            const std::function<void(Visit&)>& game_sequence);
-
-// The error trap's number for a failure of the operating system: 53 file not found,
-// 70 permission denied, 64 bad file or device name, 57 a failure of the serial port. A failed
-// lock call has numbers of its own (Trapped): 68 when another program held the game's lock past
-// the wait's bound, 73 when the file system takes no such locks.
+// The error trap's number for a failure of the operating system (door/visit.cpp): 53 file not
+// found, 70 permission denied, 64 bad file or device name, 76 path not found, 61 disk full,
+// 67 too many files, 68 the board's server for the door not there, 75 any other file or path
+// access error. The other codes of the error trap come from Trapped (door/startup.cpp): 57 a
+// failure of the serial port or the caller's line, 68 the game's lock held past the wait's bound
+// by another program, 73 a file system that takes no such locks, 5 any other failure of the
+// program. These eleven are all the door gives.
 int FailureCode(int error_number);
 
 }  // namespace dustmarrow

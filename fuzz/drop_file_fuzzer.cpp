@@ -48,7 +48,7 @@ void CheckBbsdev(std::string_view bytes, const DoorOptions& options,
   Require(!info.CallerName.empty() && !info.caller_key.empty() && !info.BbsName.empty() &&
               !info.board_software.empty(),
           "a caller, a key and a board");
-  const double minutes = dustmarrow::ReadNumber(info.MinutesLeft);
+  const double minutes = dustmarrow::ReadNumber(info.minutes_left);
   Require(minutes >= 0 && minutes <= dustmarrow::kLongestBbsdevVisit,
           "minutes from 0 to the longest visit");
   for (const std::string* text : {&info.CallerName, &info.BbsName, &info.board_software}) {
@@ -96,10 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRefusal(result.refusal);
     if (result.info && type != DropType::kDustmarrow) {
       Require(!result.info->CallerName.empty(), "a caller has a name");
-      Require(!result.info->MinutesLeft.empty(), "a caller has minutes");
+      Require(!result.info->minutes_left.empty(), "a caller has minutes");
       // A board's file never gives negative minutes, nor a name longer than a line of it may
       // be or holding a control character: the tab its lines may hold is a blank in a name.
-      const double minutes = dustmarrow::ReadNumber(result.info->MinutesLeft);
+      const double minutes = dustmarrow::ReadNumber(result.info->minutes_left);
       Require(minutes >= 0 && minutes <= 99999, "minutes from 0 to 99999");
       Require(result.info->CallerName.size() < 1024, "a name no longer than a line");
       for (const char c : result.info->CallerName) {

@@ -46,14 +46,14 @@ CallerKey SplitWhole(std::string_view caller_name) {
 
 // A free slot is nobody's, whatever name the caller gives: a board name of "@ @" reads as one.
 bool SameCaller(const PlayerRecord& record, const CallerKey& key) {
-  return !IsFreeSlot(record) && Trim(record.UserFirst) == Trim(key.First) &&
-         Trim(record.UserLast) == Trim(key.Last);
+  return !IsFreeSlot(record) && Trim(record.UserFirst) == Trim(key.first) &&
+         Trim(record.UserLast) == Trim(key.last);
 }
 
 // A board name one of whose halves reads "@" would make a record the game takes for a freed one:
 // hidden from the list and the scores, or written over by the next newcomer.
 bool ReadsAsFreeMark(const CallerKey& key) {
-  return Trim(key.First) == FreeMark || Trim(key.Last) == FreeMark;
+  return Trim(key.first) == FreeMark || Trim(key.last) == FreeMark;
 }
 
 // ---- Telling callers apart (owners.dat) ----
@@ -61,7 +61,7 @@ bool ReadsAsFreeMark(const CallerKey& key) {
 // The board's key for the caller as the owners file keeps it: no board's key is that long, and
 // a cut one still tells its caller from every other.
 std::string OwnerKey(const Visit& v) {
-  return v.CallerIdentity.substr(0, kLongestOwnerKey);
+  return v.caller_identity.substr(0, kLongestOwnerKey);
 }
 
 // The owners file as it is to be written: entries only for the names of cowboys still in the
@@ -71,7 +71,7 @@ void WriteOwnersKeeping(Visit& v, CowboyOwners& owners, const CallerKey& key) {
   std::vector<PlayerRecord> records;
   for (std::int64_t n = 1; n <= count; ++n) records.push_back(v.Players->ReadPlayer(n));
   owners.KeepOnly([&](const CowboyOwner& entry) {
-    if (entry.first == Trim(key.First) && entry.last == Trim(key.Last)) return true;
+    if (entry.first == Trim(key.first) && entry.last == Trim(key.last)) return true;
     for (const PlayerRecord& record : records) {
       if (SameCaller(record, {entry.first, entry.last})) return true;
     }
@@ -85,9 +85,9 @@ void WriteOwnersKeeping(Visit& v, CowboyOwners& owners, const CallerKey& key) {
 // owners file is not created for a caller without a key.
 void RecordOwner(Visit& v, const CallerKey& key) {
   CowboyOwners owners = ReadOwners(v.GameFile(kOwnersFile));
-  if (!v.CallerIdentity.empty()) {
-    owners.Set(key.First, key.Last, OwnerKey(v));
-  } else if (!owners.Remove(key.First, key.Last)) {
+  if (!v.caller_identity.empty()) {
+    owners.Set(key.first, key.last, OwnerKey(v));
+  } else if (!owners.Remove(key.first, key.last)) {
     return;
   }
   WriteOwnersKeeping(v, owners, key);
@@ -160,8 +160,8 @@ Enrolment WriteAndLoad(Visit& v, std::int64_t planned, const CallerKey& key, std
   RecordOwner(v, key);
   PlayerRecord record;
   record.LastOn = v.Today();
-  record.UserFirst = key.First;
-  record.UserLast = key.Last;
+  record.UserFirst = key.first;
+  record.UserLast = key.last;
   record.CowboyFirst = std::string(first);
   record.CowboyLast = std::string(last);
   record.IndiansHired = 0;
@@ -211,15 +211,15 @@ Return TakeReturningCowboy(Visit& v, const CallerKey& key) {
   const SearchOutcome outcome = FindCaller(*v.Players, key);
   if (outcome.kind != SearchOutcome::Kind::kFound) return Return::kGone;
   std::optional<CowboyOwners> unclaimed;
-  if (!v.CallerIdentity.empty()) {
+  if (!v.caller_identity.empty()) {
     CowboyOwners owners = ReadOwners(v.GameFile(kOwnersFile));
-    const std::string* owner = owners.KeyOf(key.First, key.Last);
+    const std::string* owner = owners.KeyOf(key.first, key.last);
     if (owner != nullptr && *owner != OwnerKey(v)) return Return::kAnothers;
     if (owner == nullptr) unclaimed = std::move(owners);
   }
   if (!v.ClaimCowboy(outcome.number)) return Return::kBusy;
   if (unclaimed) {
-    unclaimed->Set(key.First, key.Last, OwnerKey(v));
+    unclaimed->Set(key.first, key.last, OwnerKey(v));
     WriteOwnersKeeping(v, *unclaimed, key);
   }
   v.LoadCurrent(v.Players->ReadPlayer(outcome.number), outcome.number);
@@ -248,7 +248,7 @@ void WaitForCowboy(Visit& v, int& seconds_waited) {
 
 CallerKey SplitCallerName(std::string_view caller_name) {
   const CallerKey whole = SplitWhole(caller_name);
-  return {whole.First.substr(0, kUserNameWidth), whole.Last.substr(0, kUserNameWidth)};
+  return {whole.first.substr(0, kUserNameWidth), whole.last.substr(0, kUserNameWidth)};
 }
 
 SearchOutcome FindCaller(const PlayerFile& players, const CallerKey& key) {
@@ -294,7 +294,7 @@ bool EnrolCowboy(Visit& v, std::int64_t number, Greeting greeting) {
       // The cowboy's fields are wider than the board's: each keeps as much of the name as it holds.
       const CallerKey whole = SplitWhole(v.CallerName);
       const Enrolment enrolment =
-          WriteAndLoad(v, number, SplitCallerName(v.CallerName), whole.First, whole.Last, false);
+          WriteAndLoad(v, number, SplitCallerName(v.CallerName), whole.first, whole.last, false);
       if (enrolment == Enrolment::kFull) RefuseCaller(v);
       return enrolment == Enrolment::kDone;
     }

@@ -12,8 +12,8 @@ namespace dustmarrow {
 
 // The caller's key: the board name split at its first blank, each part cut to 15 characters.
 struct CallerKey {
-  std::string First;
-  std::string Last;
+  std::string first;
+  std::string last;
 };
 CallerKey SplitCallerName(std::string_view caller_name);
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/league_files.h"
+#include "door/colours.h"
 #include "game/bank.h"
 #include "game/bribe.h"
 #include "game/casino.h"
@@ -112,8 +113,8 @@ void MainMenu(Visit& v) {
   for (;;) {
     if (!v.ExpertMode || redraw) DrawMenu(v, in_league);
     redraw = false;
-    v.Send(" Command? ", 15);
-    v.Answer(12);
+    v.Send(" Command? ", kBrightWhite);
+    v.Answer(kBrightRed);
     const std::string command = v.Choice();
     if (command.size() != 1) continue;
     for (const char key : kTestOrder) {
@@ -133,13 +134,13 @@ void ToggleExpert(Visit& v) {
   v.Line();
   if (!v.ExpertMode) {
     v.Line();
-    v.Send(" Turning Xpert Mode On! ", 15);
+    v.Send(" Turning Xpert Mode On! ", kBrightWhite);
     v.SendLine();
     v.Line();
     v.ExpertMode = true;
   } else {
     v.Line();
-    v.Send(" Turning Xpert Mode Off ", 15);
+    v.Send(" Turning Xpert Mode Off ", kBrightWhite);
     v.SendLine();
     v.ExpertMode = false;
     v.Line();
@@ -148,11 +149,11 @@ void ToggleExpert(Visit& v) {
 
 void QuitGame(Visit& v) {
   v.Line();
-  v.Send(" Are you Sure [", 15);
-  v.Send("y", 12);
-  v.Send("/", 15);
-  v.Send("n", 12);
-  v.Send("] ", 15);
+  v.Send(" Are you Sure [", kBrightWhite);
+  v.Send("y", kBrightRed);
+  v.Send("/", kBrightWhite);
+  v.Send("n", kBrightRed);
+  v.Send("] ", kBrightWhite);
   v.ReadLine();
   if (v.Choice() == "Y") v.ExitToBBS();
 }

@@ -10,6 +10,7 @@
 #include "common/mail.h"
 #include "common/numbers.h"
 #include "common/text.h"
+#include "door/colours.h"
 #include "game/info.h"
 #include "game/league_screen.h"
 #include "game/pieces.h"
@@ -42,42 +43,42 @@ void ShowChoiceLine(Visit& v, bool in_league) {
 
 void ShowLetterHead(Visit& v, const MailRecord& letter) {
   v.Line();
-  v.Send(" Date", 9);
-  v.Send(": ", 10);
-  v.Send(letter.SentOn, 11);
+  v.Send(" Date", kBrightBlue);
+  v.Send(": ", kBrightGreen);
+  v.Send(letter.SentOn, kBrightCyan);
   v.SendLine();
-  v.Send(" From", 9);
-  v.Send(": ", 10);
-  v.Send(JoinNames(letter.FromFirst, letter.FromLast), 11);
+  v.Send(" From", kBrightBlue);
+  v.Send(": ", kBrightGreen);
+  v.Send(JoinNames(letter.FromFirst, letter.FromLast), kBrightCyan);
   v.SendLine();
-  v.Send(" To", 9);
-  v.Send(":   ", 10);
-  v.Send(JoinNames(letter.ToCowboyFirst, letter.ToCowboyLast), 11);
+  v.Send(" To", kBrightBlue);
+  v.Send(":   ", kBrightGreen);
+  v.Send(JoinNames(letter.ToCowboyFirst, letter.ToCowboyLast), kBrightCyan);
   v.SendLine();
 }
 
 void ShowLetter(Visit& v, const MailRecord& letter, int counter) {
   v.ClearScreen();
   v.Line();
-  v.Send("           From The Dustmarrow Mail #", 9);
-  v.Send(AmountText(counter), 6);
+  v.Send("           From The Dustmarrow Mail #", kBrightBlue);
+  v.Send(AmountText(counter), kBrown);
   v.SendLine();
   v.Line();
-  v.Send(" Date ", 9);
-  v.Send(": ", 10);
-  v.Send(letter.SentOn, 11);
+  v.Send(" Date ", kBrightBlue);
+  v.Send(": ", kBrightGreen);
+  v.Send(letter.SentOn, kBrightCyan);
   v.SendLine();
-  v.Send(" From ", 9);
-  v.Send(": ", 10);
-  v.Send(JoinNames(letter.FromFirst, letter.FromLast), 11);
+  v.Send(" From ", kBrightBlue);
+  v.Send(": ", kBrightGreen);
+  v.Send(JoinNames(letter.FromFirst, letter.FromLast), kBrightCyan);
   v.SendLine();
-  v.Send(" To    ", 9);
-  v.Send(": ", 10);
-  v.Send(JoinNames(letter.ToCowboyFirst, letter.ToCowboyLast), 11);
+  v.Send(" To    ", kBrightBlue);
+  v.Send(": ", kBrightGreen);
+  v.Send(JoinNames(letter.ToCowboyFirst, letter.ToCowboyLast), kBrightCyan);
   v.SendLine();
   v.Line();
   for (const std::string* line : LetterLines(letter)) {
-    v.Send(*line, 15);
+    v.Send(*line, kBrightWhite);
     v.SendLine();
   }
   v.Line();
@@ -109,7 +110,7 @@ void SendMail(Visit& v) {
   const bool in_league = InLeague(v.GameDirectory());
   for (;;) {
     v.ClearScreen();
-    v.Send("                   Mail to Another Cowboy", 12);
+    v.Send("                   Mail to Another Cowboy", kBrightRed);
     v.SendLine();
     v.Line();
     ShowChoiceLine(v, in_league);
@@ -125,15 +126,15 @@ void SendMail(Visit& v) {
     if (choice != "S") return;
 
     v.BlankLines(2);
-    v.Send("     Cowboy Number to Send Mail To? ", 15);
-    const std::string& answer = v.Answer(12);
+    v.Send("     Cowboy Number to Send Mail To? ", kBrightWhite);
+    const std::string& answer = v.Answer(kBrightRed);
     if (answer.empty()) return;
     // A number too large for a cowboy number is refused like any other that names nobody.
     const std::optional<std::int16_t> number = TypedWhole16(answer);
     if (number && *number == 0) return;
     if (!number || *number < 0 || *number > v.Players->PlayerCount()) {
       v.BlankLines(2);
-      v.Send(" That Cowboy doesn't exist!!", 12);
+      v.Send(" That Cowboy doesn't exist!!", kBrightRed);
       v.SendLine();
       v.PressEnter();
       continue;
@@ -150,13 +151,13 @@ void SendMail(Visit& v) {
     letter.ToCowboyLast = addressee.CowboyLast;
     ShowLetterHead(v, letter);
 
-    v.Send("                *** MAXIMUM of 76 characters per line ***", 12);
+    v.Send("                *** MAXIMUM of 76 characters per line ***", kBrightRed);
     v.SendLine();
     v.BlankLines(2);
     int k = 1;
     for (std::string* line : LetterLines(letter)) {
-      v.Send(std::to_string(k++) + ":", 14);
-      v.Send(" ", 15);
+      v.Send(std::to_string(k++) + ":", kYellow);
+      v.Send(" ", kBrightWhite);
       v.ReadLine();
       *line = PadCut(std::string_view(v.InputText).substr(0, kLetterLineLength), kLineFieldWidth);
     }
@@ -170,13 +171,13 @@ void SendMail(Visit& v) {
     // record, and nowhere else.
     if (slot.reused) v.PressEnter();
     v.Line();
-    v.Send(" Send this message [y/n]? ", 12);
+    v.Send(" Send this message [y/n]? ", kBrightRed);
     v.ReadLine();
     // Only a lone n cancels; "no" sends the letter as the game always has.
     if (v.InputText == "n" || v.InputText == "N") return;
     StoreLetter(v, slot, letter);
     v.Line();
-    v.Send(" Message Sent....", 13);
+    v.Send(" Message Sent....", kBrightMagenta);
     v.SendLine();
     v.Line();
     return;

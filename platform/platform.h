@@ -87,7 +87,7 @@ class FilterLine : public CallerLine {
 // ("COM1:2400,N,8,1,CS,DS,CD") and the register addresses read for it (0 when unknown).
 struct PortRequest {
   std::string PortName;
-  std::string SettingsText;
+  std::string settings_text;
   int ModemControlPort = 0;
   int ModemStatusPort = 0;
 };

@@ -131,8 +131,8 @@ long SpeedOf(speed_t constant) {
 std::unique_ptr<SerialLine> OpenSerialLine(const PortRequest& request,
                                            const SerialLineOptions& options) {
   const std::string path = SerialDevicePath(request);
-  const std::optional<SerialSettings> settings = ParseSerialSettings(request.SettingsText);
-  if (!settings) throw PortError("cannot read the port settings \"" + request.SettingsText + "\"");
+  const std::optional<SerialSettings> settings = ParseSerialSettings(request.settings_text);
+  if (!settings) throw PortError("cannot read the port settings \"" + request.settings_text + "\"");
   // A speed no serial port runs at, or none at all, opens the port at the speed it has, as a
   // port opened without a speed always did.
   const std::optional<speed_t> speed = SpeedConstant(settings->Speed);
@@ -177,7 +177,7 @@ std::unique_ptr<SerialLine> OpenSerialLine(const PortRequest& request,
       }) != 0) {
     const int error_number = errno;
     ::close(descriptor);
-    ThrowPortError("set up " + name + " as " + request.SettingsText, error_number);
+    ThrowPortError("set up " + name + " as " + request.settings_text, error_number);
   }
   const int stall_limit =
       options.stall_limit_ms > 0

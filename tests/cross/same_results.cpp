@@ -22,6 +22,7 @@
 #include "common/mail.h"
 #include "common/player.h"
 #include "common/random.h"
+#include "door/door_program.h"
 #include "door/visit.h"
 #include "game/sequence.h"
 #include "maint/console.h"
@@ -168,7 +169,7 @@ void PlayVisits(const testing::TempDir& dir, const fs::path& out) {
       platform.CallerTypes(keys);
     }
     const int status =
-        RunDoor(platform, command_line, dir.Path(), [](Visit& v) { GameSequence(v); });
+        RunDoor(platform, OwnStart(command_line), dir.Path(), [](Visit& v) { GameSequence(v); });
     const std::string name = "visit-" + std::to_string(n);
     WriteFile(out / (name + ".caller"), platform.line.sent);
     WriteFile(out / (name + ".sysop"), platform.terminal.output);

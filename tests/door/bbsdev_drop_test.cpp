@@ -111,7 +111,7 @@ TEST(BbsdevDrop, TheExampleIsReadAsTheBoardMeantIt) {
     EXPECT_EQ(info.CallerName, "Example User");
     EXPECT_EQ(info.caller_key, "550e8400-e29b-41d4-a716-446655440000");
     EXPECT_EQ(info.GraphicsMode, "COLOR");
-    EXPECT_EQ(info.MinutesLeft, "44");
+    EXPECT_EQ(info.minutes_left, "44");
     EXPECT_EQ(info.charset, Charset::kCp437);
     EXPECT_EQ(info.BbsName, "Example Board");
     EXPECT_EQ(info.board_software, "Synchronet 3.21");
@@ -310,7 +310,7 @@ TEST(BbsdevDrop, TheMinutesRunToTheDeadline) {
     SCOPED_TRACE(c.deadline);
     const DoorInfoResult result = Read(With(11, c.deadline));
     ASSERT_TRUE(result.info) << result.refusal;
-    EXPECT_EQ(result.info->MinutesLeft, c.minutes);
+    EXPECT_EQ(result.info->minutes_left, c.minutes);
   }
   // A second later than the deadline is as past as a year.
   EXPECT_NE(Read(With(11, "2026-08-29T19:15:29Z")).refusal.find("has passed"), std::string::npos);
@@ -470,15 +470,17 @@ TEST_F(BbsdevProgram, TheFileFromTheEnvironmentStartsTheVisit) {
   lines[5] = "40";
   lines[11] = "UTF-8";
   std::string title;
+  // The opening pictures as installed, empty: nothing drawn between the two screens.
+  dir.Write("OPEN1.ANS", "");
+  dir.Write("OPEN1.ASC", "");
   game = [&](Visit& v) {
     platform.CallerTypes("\r\r");
-    v.GraphicsMode = "";  // no picture needed between the two screens
     TitleScreen(v);
     title = platform.line.sent;
     EXPECT_EQ(v.CallerName, "Example User");
-    EXPECT_EQ(v.BbsName, "Example Board");
-    EXPECT_EQ(v.MinutesLeft, "44");
-    EXPECT_EQ(v.CallerCharset, Charset::kUtf8);
+    EXPECT_EQ(v.Setup().BbsName, "Example Board");
+    EXPECT_EQ(v.Setup().minutes_left, "44");
+    EXPECT_EQ(v.Setup().caller_charset, Charset::kUtf8);
   };
   EXPECT_EQ(Run({"--verbose"}, Joined(lines)), 0) << err.str();
   ASSERT_TRUE(started);

@@ -114,8 +114,9 @@ TEST_F(CharsetVisitTest, AutoAsksAColourCallersTerminalAndTakesItsAnswer) {
     h.platform.line = {};
     if (!c.answers.empty()) TerminalAnswers(c.after_seconds, c.answers);
     ASSERT_TRUE(Start(Charset::kAuto)) << c.name;
-    EXPECT_EQ(h.visit->CallerCharset, c.charset) << c.name;
-    EXPECT_EQ(h.visit->CharsetShown, c.charset == Charset::kUtf8 ? "UTF-8" : "CP437") << c.name;
+    EXPECT_EQ(h.visit->Setup().caller_charset, c.charset) << c.name;
+    EXPECT_EQ(h.visit->Setup().charset_shown, c.charset == Charset::kUtf8 ? "UTF-8" : "CP437")
+        << c.name;
     h.platform.After(2, [this] { h.platform.CallerTypes("\r\r"); });
     ASSERT_TRUE(Title()) << c.name;
     // The answer, even a late one, never reaches the game as typing: it would have been echoed.
@@ -136,7 +137,7 @@ TEST_F(CharsetVisitTest, ATerminalThatFloodsTheLineWithGarbageGetsCodePage437) {
   for (int i = 0; i < 1000; ++i) garbage += "\x1b[?1;2c\xff\xfe";
   h.platform.CallerTypes(garbage);
   ASSERT_TRUE(Start(Charset::kAuto));
-  EXPECT_EQ(h.visit->CallerCharset, Charset::kCp437);
+  EXPECT_EQ(h.visit->Setup().caller_charset, Charset::kCp437);
   // What the probe kept of it is read as the caller's typing, as any garbage typed would be: the
   // terminal's sequences dropped, the rest taken.
   h.platform.CallerTypes("\r");
@@ -148,26 +149,25 @@ TEST_F(CharsetVisitTest, ATerminalThatFloodsTheLineWithGarbageGetsCodePage437) {
 TEST_F(CharsetVisitTest, NobodyIsAskedWhoCannotAnswer) {
   // A plain-text caller gets no escape sequence at all, a local game has no caller.
   ASSERT_TRUE(Start(Charset::kAuto, "MONO"));
-  EXPECT_EQ(h.visit->CallerCharset, Charset::kCp437);
-  EXPECT_EQ(h.visit->CharsetShown, "CP437");
+  EXPECT_EQ(h.visit->Setup().caller_charset, Charset::kCp437);
+  EXPECT_EQ(h.visit->Setup().charset_shown, "CP437");
   EXPECT_EQ(h.Caller(), "");
   EXPECT_EQ(h.platform.waited_ms, 0);
 
   VisitHarness local;
   local.charset = Charset::kAuto;
   ASSERT_TRUE(local.Start("LOCAL"));
-  EXPECT_EQ(local.visit->CallerCharset, Charset::kCp437);
-  EXPECT_EQ(local.visit->CharsetShown, "");
+  EXPECT_EQ(local.visit->Setup().caller_charset, Charset::kCp437);
+  EXPECT_EQ(local.visit->Setup().charset_shown, "");
 }
 
 TEST_F(CharsetVisitTest, TheSysopsOwnChoiceOfCodePage437IsNotShown) {
   ASSERT_TRUE(Start(Charset::kCp437));
-  EXPECT_EQ(h.visit->CharsetShown, "");
+  EXPECT_EQ(h.visit->Setup().charset_shown, "");
   EXPECT_EQ(h.visit->Local.RowText(24).substr(66, 9), std::string(9, ' '));
 }
 
 TEST_F(CharsetVisitTest, TheStatusRowMakesRoomForALongSpeedOrLeavesTheCharsetOut) {
-  ASSERT_TRUE(Start(Charset::kUtf8));
   const struct {
     const char* speed;
     const char* from_column_60;
@@ -178,14 +178,20 @@ TEST_F(CharsetVisitTest, TheStatusRowMakesRoomForALongSpeedOrLeavesTheCharsetOut
       {"38400 telnet", "(38400 telnet)"},
   };
   for (const auto& c : kCases) {
-    h.visit->SpeedText = c.speed;
-    ASSERT_TRUE(h.Play([](Visit& v) { v.ClearScreen(); }));
-    const std::string row = h.visit->Local.RowText(24);
+    // A speed as a board's drop file may give it, beyond what our own drop file's codes give.
+    VisitHarness run;
+    run.charset = Charset::kUtf8;
+    DoorStart start = OwnStart(run.WriteDoorFiles());
+    ASSERT_TRUE(start.info) << c.speed;
+    start.info->SpeedText = c.speed;
+    ASSERT_TRUE(run.Start(start)) << c.speed;
+    ASSERT_TRUE(run.Play([](Visit& v) { v.ClearScreen(); }));
+    const std::string row = run.visit->Local.RowText(24);
     EXPECT_EQ(row.substr(59, 16).substr(0, std::string(c.from_column_60).size()), c.from_column_60)
         << c.speed;
     EXPECT_EQ(row.substr(59, 16).find_last_not_of(' ') + 1, std::string(c.from_column_60).size())
         << c.speed;
-    EXPECT_EQ(h.visit->Local.RowText(25).substr(1, 19), "[ALT-D]=Drop to DOS") << c.speed;
+    EXPECT_EQ(run.visit->Local.RowText(25).substr(1, 19), "[ALT-D]=Drop to DOS") << c.speed;
   }
 }
 

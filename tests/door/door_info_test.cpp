@@ -231,7 +231,7 @@ TEST(Door32, WhereTheCallerIs) {
 TEST(Door32, TheCallersValues) {
   const DoorInfo info = Read(DropType::kDoor32, Door32{}.Lines());
   EXPECT_EQ(info.CallerName, "Deadeye");
-  EXPECT_EQ(info.MinutesLeft, "58");
+  EXPECT_EQ(info.minutes_left, "58");
   EXPECT_EQ(info.GraphicsMode, "COLOR");
   EXPECT_EQ(info.SpeedText, "38400");
   EXPECT_EQ(info.BbsName, "Mystic");
@@ -275,7 +275,7 @@ TEST(Door32, TheCallersValues) {
     EXPECT_EQ(read.GraphicsMode, c.graphics);
     EXPECT_EQ(read.BbsName, c.bbs);
     EXPECT_EQ(read.SpeedText, c.speed);
-    EXPECT_EQ(read.MinutesLeft, c.minutes);
+    EXPECT_EQ(read.minutes_left, c.minutes);
     EXPECT_EQ(read.node, c.node);
   }
 }
@@ -438,7 +438,7 @@ TEST(DoorSys, PortsNamesAndGraphics) {
     EXPECT_EQ(info.LocalMode, c.local);
     EXPECT_EQ(info.CallerName, c.caller);
     EXPECT_EQ(info.GraphicsMode, c.graphics);
-    EXPECT_EQ(info.MinutesLeft, "45");
+    EXPECT_EQ(info.minutes_left, "45");
     EXPECT_EQ(info.node, 2);
     EXPECT_EQ(info.BbsName, "the BBS");
     if (c.local) continue;
@@ -447,9 +447,9 @@ TEST(DoorSys, PortsNamesAndGraphics) {
     EXPECT_EQ(info.LineSettings, c.settings);
     EXPECT_EQ(info.ModemControlPort, c.control);
     EXPECT_EQ(info.ModemStatusPort, c.status);
-    EXPECT_EQ(info.PortGuessable, c.kind == Kind::kSerialPort);
+    EXPECT_EQ(info.port_guessable, c.kind == Kind::kSerialPort);
     if (c.kind == Kind::kSerialPort) {
-      EXPECT_EQ(info.PortSpeed, c.lines[1]);
+      EXPECT_EQ(info.port_speed, c.lines[1]);
     }
   }
 
@@ -505,7 +505,7 @@ TEST(DorInfo, PortsNamesAndGraphics) {
     EXPECT_EQ(info.CallerName, c.caller);
     EXPECT_EQ(info.GraphicsMode, c.graphics);
     EXPECT_EQ(info.SpeedText, c.speed);
-    EXPECT_EQ(info.MinutesLeft, "30");
+    EXPECT_EQ(info.minutes_left, "30");
     if (!c.local) {
       EXPECT_EQ(info.LineSettings, c.settings);
     }
@@ -537,9 +537,9 @@ TEST(OwnDoorFiles, ReadAsEverWithTheOptionsOnTop) {
   ASSERT_TRUE(serial.info);
   EXPECT_EQ(serial.info->line.kind, Kind::kSerialPort);
   EXPECT_EQ(serial.info->PortName, "COM3");
-  EXPECT_TRUE(serial.info->AddressesFromDefFile);
-  EXPECT_FALSE(serial.info->PortGuessable);
-  EXPECT_EQ(serial.info->PortSpeed, "9600");
+  EXPECT_TRUE(serial.info->addresses_from_def_file);
+  EXPECT_FALSE(serial.info->port_guessable);
+  EXPECT_EQ(serial.info->port_speed, "9600");
   EXPECT_EQ(serial.info->LineSettings, ",N,8,1,CS,DS,CD");
   EXPECT_EQ(serial.info->BbsName, "Dry Gulch");
 
@@ -658,7 +658,7 @@ TEST(DropFiles, MinutesBeyondADayAreCutToADay) {
     for (const auto& [type, lines] :
          {std::pair{DropType::kDoor32, door32.Lines()}, std::pair{DropType::kDoorSys, door_sys}}) {
       const DoorInfo info = Read(type, lines);
-      EXPECT_EQ(info.MinutesLeft, c.kept);
+      EXPECT_EQ(info.minutes_left, c.kept);
       bool said = false;
       for (const std::string& chosen : info.chosen)
         said = said || chosen.find("more than a day") != std::string::npos;

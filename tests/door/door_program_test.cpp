@@ -292,7 +292,7 @@ TEST(DoorProgram, EachBoardsWayOfHandingTheCallerOver) {
     std::string caller;
     h.game = [&](Visit& v) {
       caller = v.CallerName;
-      EXPECT_EQ(v.LocalMode, c.local ? 1 : 0);
+      EXPECT_EQ(v.Setup().LocalMode, c.local ? 1 : 0);
       v.Line("hello");
     };
     EXPECT_EQ(h.Run(arguments), 0) << h.err.str();
@@ -321,7 +321,7 @@ TEST(DoorProgram, ASerialPortThatFailsFromDoorSysPointsAtStdio) {
   h.platform.open_error = EACCES;
   EXPECT_EQ(h.Run({h.Path("DOOR.SYS")}), 1);
   ASSERT_EQ(h.platform.opened.size(), 1u);
-  EXPECT_EQ(h.platform.opened[0].SettingsText, "COM1:57600,N,8,1,CS,DS,CD");
+  EXPECT_EQ(h.platform.opened[0].settings_text, "COM1:57600,N,8,1,CS,DS,CD");
   EXPECT_EQ(h.platform.opened[0].ModemControlPort, 1020);
   const std::vector<std::string> log = h.ErrorLog();
   ASSERT_EQ(log.size(), 2u);
@@ -373,7 +373,7 @@ TEST(DoorProgram, OurOwnDoorFilesAsEver) {
   remote.dir.Write("door.inf", "Dry Gulch\r\n0\r\n0\r\n" + remote.Path("DROP.DAT") + "\r\nNO\r\n");
   EXPECT_EQ(remote.Run({remote.Path("door.inf")}), 0);
   ASSERT_EQ(remote.platform.opened.size(), 1u);
-  EXPECT_EQ(remote.platform.opened[0].SettingsText, "COM2:9600,N,8,1,CS,DS,CD");
+  EXPECT_EQ(remote.platform.opened[0].settings_text, "COM2:9600,N,8,1,CS,DS,CD");
   EXPECT_TRUE(remote.platform.opened_lines.empty());
   EXPECT_FALSE(remote.dir.Exists("dustm.err"));
 }
@@ -383,7 +383,7 @@ TEST(DoorProgram, OurOwnDoorFilesAsEver) {
 TEST(DoorProgram, OptionsOnTopOfTheOldForms) {
   ProgramHarness local;
   std::string bbs;
-  local.game = [&](Visit& v) { bbs = v.BbsName; };
+  local.game = [&](Visit& v) { bbs = v.Setup().BbsName; };
   EXPECT_EQ(local.Run({"--bbs", "Dry Gulch", "--verbose", "local"}), 0);
   EXPECT_EQ(bbs, "Dry Gulch");
   EXPECT_NE(local.err.str().find("chose a local game (LOCAL)"), std::string::npos);
@@ -403,6 +403,41 @@ TEST(DoorProgram, OptionsOnTopOfTheOldForms) {
   ASSERT_EQ(own.platform.opened_lines.size(), 1u);
   EXPECT_EQ(own.platform.opened_lines[0].kind, LineRequest::Kind::kStdio);
   EXPECT_FALSE(own.platform.opened_lines[0].telnet);
+}
+
+// Our own two files are shown as read: the door-information file's five lines and the drop
+// file's lines up to its last, an empty line among them kept in its place.
+TEST(DoorProgram, VerboseShowsOurOwnDoorFilesAsRead) {
+  ProgramHarness h;
+  std::vector<std::string> drop(29, "0");
+  drop[0] = "John Smith";
+  drop[2] = "";
+  drop[4] = "60";
+  drop[5] = "MONO";
+  drop[28] = "COM1";
+  h.dir.Write("DROP.DAT", CrLf(drop));
+  h.dir.Write("door.inf", "Dry Gulch\r\n0\r\n0\r\n" + h.Path("DROP.DAT") + "\r\nNO\r\n");
+  EXPECT_EQ(h.Run({"--verbose", h.Path("door.inf")}), 0);
+  const std::string err = h.err.str();
+  const std::vector<std::string> kShown = {
+      "read " + h.Path("door.inf") + " as the door-information file, 5 lines read:",
+      "  line 1: \"Dry Gulch\"",
+      "  line 4: \"" + h.Path("DROP.DAT") + "\"",
+      "read the drop file it names, 29 lines read:",
+      "  line 1: \"John Smith\"",
+      "  line 3: \"\"",
+      "  line 29: \"COM1\"",
+  };
+  for (const std::string& text : kShown) {
+    EXPECT_NE(err.find(text), std::string::npos) << text << "\n" << err;
+  }
+  EXPECT_EQ(err.find("  line 30:"), std::string::npos) << err;
+  // Without --verbose nothing of them is told.
+  ProgramHarness quiet;
+  quiet.dir.Write("DROP.DAT", CrLf(drop));
+  quiet.dir.Write("door.inf", "Dry Gulch\r\n0\r\n0\r\n" + quiet.Path("DROP.DAT") + "\r\nNO\r\n");
+  EXPECT_EQ(quiet.Run({quiet.Path("door.inf")}), 0);
+  EXPECT_EQ(quiet.err.str().find("lines read"), std::string::npos) << quiet.err.str();
 }
 
 TEST(DoorProgram, VerboseShowsTheLinesAsReadAndWhatWasChosen) {
@@ -454,7 +489,7 @@ TEST(DoorProgram, OurOwnDoorInformationFileUnderABoardsName) {
     EXPECT_EQ(h.Run({h.Path(name)}), 0) << h.err.str();
     EXPECT_EQ(caller, "John Smith");
     ASSERT_EQ(h.platform.opened.size(), 1u);
-    EXPECT_EQ(h.platform.opened[0].SettingsText, "COM2:9600");
+    EXPECT_EQ(h.platform.opened[0].settings_text, "COM2:9600");
   }
 
   ProgramHarness missing;

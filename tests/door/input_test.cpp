@@ -36,7 +36,9 @@ TEST_F(InputTest, StackedAnswersAreReplayedWithoutWaiting) {
   EXPECT_EQ(h.platform.clock.EpochSeconds(), before);
   // The stacked answers echo as if typed.
   EXPECT_EQ(h.Caller(), "b;f;1\r\nf\r\n1\r\n");
-  EXPECT_EQ(h.visit->TypeAhead, "");
+  // Nothing is left stacked: the next answer is the next one typed.
+  h.platform.CallerTypes("x\r");
+  EXPECT_EQ(Read(1), (std::vector<std::string>{"x"}));
 }
 
 TEST_F(InputTest, ATrailingSemicolonStacksAnEmptyAnswer) {

@@ -39,13 +39,13 @@ TEST(StartUp, LocalInAnyCaseStartsALocalGame) {
     VisitHarness h;
     ASSERT_TRUE(h.Start(command)) << command;
     const Visit& v = *h.visit;
-    EXPECT_TRUE(v.LocalMode);
+    EXPECT_TRUE(v.Setup().LocalMode);
     EXPECT_EQ(v.CallerName, "Sysop");
-    EXPECT_EQ(v.BbsName, "Boothollow");
-    EXPECT_EQ(v.SpeedText, "Local");
-    EXPECT_EQ(v.GraphicsMode, "COLOR");
+    EXPECT_EQ(v.Setup().BbsName, "Boothollow");
+    EXPECT_EQ(v.Setup().SpeedText, "Local");
+    EXPECT_EQ(v.Setup().GraphicsMode, "COLOR");
     EXPECT_EQ(v.VisitEnd - v.VisitStart, 59880);
-    EXPECT_EQ(v.ColourTable.Colour[12], "");
+    EXPECT_EQ(v.Setup().ColourTable.Colour[12], "");
     EXPECT_TRUE(h.platform.opened.empty());
     EXPECT_EQ(h.platform.seeded, 1);
     EXPECT_EQ(v.Local.RowText(1).substr(0, 4), "999 ");
@@ -60,12 +60,12 @@ TEST(StartUp, ADropFileSaysLocalForTheBoardsOwnKeyboard) {
   drop.minutes = "30";
   ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop, "Dry Gulch")));
   const Visit& v = *h.visit;
-  EXPECT_TRUE(v.LocalMode);
+  EXPECT_TRUE(v.Setup().LocalMode);
   EXPECT_EQ(v.CallerName, "John Smith");
-  EXPECT_EQ(v.BbsName, "Dry Gulch");
-  EXPECT_EQ(v.SpeedText, "Local");
-  EXPECT_EQ(v.ColourTable.Clear, "");
-  EXPECT_EQ(v.ColourTable.Colour[14], "");
+  EXPECT_EQ(v.Setup().BbsName, "Dry Gulch");
+  EXPECT_EQ(v.Setup().SpeedText, "Local");
+  EXPECT_EQ(v.Setup().ColourTable.Clear, "");
+  EXPECT_EQ(v.Setup().ColourTable.Colour[14], "");
   EXPECT_EQ(v.VisitEnd - v.VisitStart, 30 * 60 - 60);
   EXPECT_TRUE(h.platform.opened.empty());
 }
@@ -102,12 +102,12 @@ TEST(StartUp, PortSettingsAndSpeeds) {
     ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop, "Boothollow", c.speed_line))) << c.settings;
     ASSERT_EQ(h.platform.opened.size(), 1u);
     const PortRequest& opened = h.platform.opened[0];
-    EXPECT_EQ(opened.SettingsText, c.settings);
+    EXPECT_EQ(opened.settings_text, c.settings);
     EXPECT_EQ(opened.PortName, c.port);
     EXPECT_EQ(opened.ModemControlPort, c.control) << c.settings;
     EXPECT_EQ(opened.ModemStatusPort, c.status) << c.settings;
-    EXPECT_EQ(h.visit->SpeedText, c.speed_text) << c.settings;
-    EXPECT_FALSE(h.visit->LocalMode);
+    EXPECT_EQ(h.visit->Setup().SpeedText, c.speed_text) << c.settings;
+    EXPECT_FALSE(h.visit->Setup().LocalMode);
   }
 }
 
@@ -140,7 +140,7 @@ TEST(StartUp, GraphicsModes) {
     DropFile drop;
     drop.graphics = c.mode;
     ASSERT_TRUE(h.Start(h.WriteDoorFiles(drop)));
-    const ColourSequences& table = h.visit->ColourTable;
+    const ColourSequences& table = h.visit->Setup().ColourTable;
     EXPECT_EQ(table.Clear, c.colour ? "\x1b[2J" : "") << c.mode;
     EXPECT_EQ(table.Colour[9], c.colour ? "\x1b[1;34;40m" : "") << c.mode;
     EXPECT_EQ(table.Colour[7], c.colour ? "\x1b[1;47;40m" : "") << c.mode;

@@ -115,8 +115,8 @@ TEST(SplitCallerName, CutsAtTheFirstBlank) {
   };
   for (const auto& c : kCases) {
     const CallerKey key = SplitCallerName(c.caller);
-    EXPECT_EQ(key.First, c.first) << c.caller;
-    EXPECT_EQ(key.Last, c.last) << c.caller;
+    EXPECT_EQ(key.first, c.first) << c.caller;
+    EXPECT_EQ(key.last, c.last) << c.caller;
   }
 }
 
@@ -318,7 +318,7 @@ class KeyedLogOnTest : public LogOnTest {
  protected:
   bool StartKeyed(const std::string& caller, const std::string& key) {
     if (!Start(caller)) return false;
-    h.visit->CallerIdentity = key;
+    h.visit->caller_identity = key;
     return true;
   }
   std::string Owners() const { return h.dir.Read(kOwnersFile); }

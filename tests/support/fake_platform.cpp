@@ -53,7 +53,7 @@ std::unique_ptr<CallerLine> FakePlatform::OpenLine(const PortRequest& request) {
     errno = *open_error;
     ThrowFileError("open", request.PortName);
   }
-  if (open_port_error) throw PortError("cannot set up " + request.SettingsText);
+  if (open_port_error) throw PortError("cannot set up " + request.settings_text);
   return MakeFakeLine(line);
 }
 

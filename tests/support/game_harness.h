@@ -40,7 +40,7 @@ class GameHarness : public VisitHarness {
 
   // What the player needs to type; a local game reads the keyboard, a remote one the line.
   void Type(const std::string& keys) {
-    if (visit && !visit->LocalMode) {
+    if (visit && !visit->Setup().LocalMode) {
       platform.CallerTypes(keys);
     } else {
       platform.terminal.Type(keys);

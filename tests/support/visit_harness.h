@@ -2,6 +2,7 @@
 // remote caller written on request, keys in, both screens' bytes out, time advanced by hand.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/door_program.h"
 #include "door/visit.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/temp_dir.h"
@@ -51,11 +53,14 @@ class VisitHarness {
     return (dir / "door.inf").string();
   }
 
-  // Creates the visit and runs start-up; false when the visit ended during start-up.
-  bool Start(const std::string& command_line) {
+  // Creates the visit and runs start-up from the board's single argument of old (nothing, LOCAL
+  // or our own door files); false when the visit ended during start-up.
+  bool Start(const std::string& command_line) { return Start(OwnStart(command_line)); }
+  // The same from a start prepared by hand (a board's values that no door file of ours gives).
+  bool Start(DoorStart start) {
+    start.options.charset = charset;
     visit = std::make_unique<Visit>(platform, dir.Path());
-    visit->CharsetOption = charset;
-    return Play([&](Visit& v) { started = v.StartUp(command_line); }) && started;
+    return Play([&](Visit& v) { started = v.StartUp(start); }) && started;
   }
 
   // Runs `steps` on the visit as the door runs them (run-time failures end in the error trap);
@@ -118,3 +123,15 @@ class VisitHarness {
 };
 
 }  // namespace dustmarrow::testing
+
+namespace dustmarrow {
+
+// Runs a whole visit as the door program does, from the board's single argument of old: the
+// banner, LOCAL or our own door files, read now.
+inline int RunDoor(Platform& platform, std::string_view command_line,
+                   const std::filesystem::path& game_directory,
+                   const std::function<void(Visit&)>& game_sequence) {
+  return RunDoor(platform, OwnStart(command_line), game_directory, game_sequence);
+}
+
+}  // namespace dustmarrow
