@@ -218,7 +218,10 @@ ExportResult ExportNight(const std::filesystem::path& directory,
   // Letters for a town that is not (yet) in this town's node list wait for a later night; those
   // for a town that has left the league go back to their writers, delivered here by the next
   // import as a letter from the post office.
-  for (auto& [address, waiting] : letters) {
+  for (auto& [town_address, waiting] : letters) {
+    // A plain reference: a structured binding cannot be captured by the lambda below in every
+    // compiler the project builds with.
+    const std::string& address = town_address;
     if (std::find(destinations.begin(), destinations.end(), address) != destinations.end() ||
         address == config.address) {
       continue;

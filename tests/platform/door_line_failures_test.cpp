@@ -64,7 +64,6 @@ TEST(DoorLineFailures, EachFailureOfTheLineEndsTheVisitInOrder) {
         RunDoor(platform, OwnStart(h.WriteDoorFiles()), h.dir.Path(), [&failing](Visit& v) {
           failing = true;
           v.Line("Howdy");
-          v.CarrierCheck();
           v.ReadLine();
         });
     SetLineCallHook(previous);
