@@ -17,7 +17,7 @@
 #include "common/guns.h"
 #include "common/text_file.h"
 #include "fuzz/require.h"
-#include "tools/gun_list.h"
+#include "admin/gun_list.h"
 
 using dustmarrow::fuzzing::Require;
 

@@ -12,7 +12,7 @@
 
 #include "common/guns.h"
 #include "fuzz/require.h"
-#include "tools/gun_list.h"
+#include "admin/gun_list.h"
 
 using dustmarrow::fuzzing::Require;
 

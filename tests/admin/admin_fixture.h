@@ -18,7 +18,7 @@
 #include "common/game_lock.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
-#include "tools/dustadmin.h"
+#include "admin/dustadmin.h"
 
 namespace dustmarrow::testing {
 

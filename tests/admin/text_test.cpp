@@ -2,7 +2,7 @@
 // after a trip to the terminal and back, and control bytes never reach the terminal raw.
 #include <gtest/gtest.h>
 
-#include "tools/dustadmin_text.h"
+#include "admin/dustadmin_text.h"
 
 namespace dustmarrow::admin {
 namespace {

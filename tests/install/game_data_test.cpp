@@ -8,7 +8,7 @@
 
 #include "common/guns.h"
 #include "tests/install/install_support.h"
-#include "tools/gun_list.h"
+#include "admin/gun_list.h"
 
 namespace dustmarrow {
 namespace {

@@ -1,6 +1,6 @@
 // The text form of the gun shop's price list: what a sysop may write, what is refused and why,
 // and that a listed gun reads back as it was.
-#include "tools/gun_list.h"
+#include "admin/gun_list.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 
 #include "tests/league/league_fixture.h"
-#include "tools/dustadmin.h"
-#include "tools/dustadmin_league.h"
+#include "admin/dustadmin.h"
+#include "admin/dustadmin_league.h"
 
 namespace dustmarrow::testing {
 namespace {

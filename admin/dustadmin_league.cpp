@@ -1,4 +1,4 @@
-#include "tools/dustadmin_league.h"
+#include "admin/dustadmin_league.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,8 +7,8 @@
 #include "common/board_codes.h"
 #include "common/errors.h"
 #include "common/text.h"
-#include "tools/dustadmin_files.h"
-#include "tools/dustadmin_text.h"
+#include "admin/dustadmin_files.h"
+#include "admin/dustadmin_text.h"
 
 namespace dustmarrow::admin {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/dustadmin_text.h"
+#include "admin/dustadmin_text.h"
 
 #include <cstdio>
 

@@ -21,7 +21,7 @@
 #include "common/record_file.h"
 #include "common/text_file.h"
 #include "dustmarrow_version.h"
-#include "tools/gun_list.h"
+#include "admin/gun_list.h"
 
 namespace dustmarrow {
 namespace {

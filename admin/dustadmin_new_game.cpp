@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/dustadmin.h"
+#include "admin/dustadmin.h"
 
 namespace dustmarrow::admin {
 namespace {

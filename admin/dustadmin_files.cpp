@@ -1,4 +1,4 @@
-#include "tools/dustadmin_files.h"
+#include "admin/dustadmin_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

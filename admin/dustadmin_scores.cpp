@@ -1,15 +1,15 @@
-#include "tools/dustadmin_scores.h"
+#include "admin/dustadmin_scores.h"
 
 #include <algorithm>
 #include <iostream>
 
 #include "common/board_codes.h"
 #include "common/text.h"
-#include "tools/dustadmin.h"
-#include "tools/dustadmin_files.h"
-#include "tools/dustadmin_league.h"
-#include "tools/dustadmin_records.h"
-#include "tools/dustadmin_text.h"
+#include "admin/dustadmin.h"
+#include "admin/dustadmin_files.h"
+#include "admin/dustadmin_league.h"
+#include "admin/dustadmin_records.h"
+#include "admin/dustadmin_text.h"
 
 namespace dustmarrow::admin {
 namespace {

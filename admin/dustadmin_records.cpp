@@ -1,10 +1,10 @@
-#include "tools/dustadmin_records.h"
+#include "admin/dustadmin_records.h"
 
 #include <iostream>
 
 #include "common/clock.h"
 #include "common/text.h"
-#include "tools/dustadmin_text.h"
+#include "admin/dustadmin_text.h"
 
 namespace dustmarrow::admin {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "common/league_files.h"
 #include "common/player.h"
-#include "tools/dustadmin_scores.h"
+#include "admin/dustadmin_scores.h"
 
 namespace dustmarrow::admin {
 

@@ -6,9 +6,9 @@
 #include "common/news.h"
 #include "common/player.h"
 #include "common/text.h"
-#include "tools/dustadmin.h"
-#include "tools/dustadmin_files.h"
-#include "tools/dustadmin_records.h"
+#include "admin/dustadmin.h"
+#include "admin/dustadmin_files.h"
+#include "admin/dustadmin_records.h"
 
 namespace dustmarrow::admin {
 namespace {

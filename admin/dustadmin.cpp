@@ -1,5 +1,5 @@
 // dustadmin: the sysop's tool for a game directory (see dustadmin.h and `dustadmin --help`).
-#include "tools/dustadmin.h"
+#include "admin/dustadmin.h"
 
 #include <iostream>
 #include <string>

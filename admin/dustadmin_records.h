@@ -10,8 +10,8 @@
 
 #include "common/mail.h"
 #include "common/player.h"
-#include "tools/dustadmin.h"
-#include "tools/dustadmin_files.h"
+#include "admin/dustadmin.h"
+#include "admin/dustadmin_files.h"
 
 namespace dustmarrow::admin {
 

@@ -1,4 +1,4 @@
-#include "tools/gun_list.h"
+#include "admin/gun_list.h"
 
 #include <cstdint>
 #include <limits>

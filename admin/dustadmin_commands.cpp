@@ -9,7 +9,7 @@
 #include "common/options.h"
 #include "common/whole_number.h"
 #include "dustmarrow_version.h"
-#include "tools/dustadmin.h"
+#include "admin/dustadmin.h"
 
 namespace dustmarrow::admin {
 namespace {

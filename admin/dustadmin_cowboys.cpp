@@ -8,10 +8,10 @@
 #include "common/player.h"
 #include "common/text.h"
 #include "common/whole_number.h"
-#include "tools/dustadmin.h"
-#include "tools/dustadmin_files.h"
-#include "tools/dustadmin_records.h"
-#include "tools/dustadmin_text.h"
+#include "admin/dustadmin.h"
+#include "admin/dustadmin_files.h"
+#include "admin/dustadmin_records.h"
+#include "admin/dustadmin_text.h"
 
 namespace dustmarrow::admin {
 namespace {
