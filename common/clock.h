@@ -26,6 +26,9 @@ int SecondsOfDay(const CivilTime& time);
 
 // Days since 1 January 1970 of a calendar date (proleptic Gregorian).
 std::int64_t DaysFromCivil(int year, int month, int day);
+// The calendar date and time of day of a count of seconds since 1970 in UTC, the inverse of
+// DaysFromCivil (also before 1970).
+CivilTime CivilFromEpoch(std::int64_t epoch_seconds);
 
 // The month and day 14 days after month m, day d. February always has 28 days; a month outside
 // 1 to 12 never carries.

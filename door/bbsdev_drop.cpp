@@ -9,6 +9,7 @@
 #include "common/cp437.h"
 #include "common/text.h"
 #include "common/whole_number.h"
+#include "door/drop_reading.h"
 
 namespace dustmarrow {
 namespace {
@@ -33,9 +34,7 @@ constexpr std::array<const char*, kLines> kLineNames = {
     "the access level",   "the node number",    "the local display",
 };
 
-std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
+using drop_files::Quoted;
 
 std::string Where(std::size_t number) {
   return kFile + " line " + std::to_string(number);
@@ -76,23 +75,10 @@ std::optional<std::int64_t> UtcMoment(std::string_view text) {
 }
 
 std::string UtcText(std::int64_t moment) {
-  const std::int64_t days = moment >= 0 ? moment / 86400 : (moment - 86399) / 86400;
-  const std::int64_t seconds = moment - days * 86400;
-  // The civil date of a day count (Howard Hinnant's algorithm, the inverse of DaysFromCivil).
-  const std::int64_t z = days + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t day_of_era = z - era * 146097;
-  const std::int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const std::int64_t day_of_year =
-      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
-  const std::int64_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
-  const std::int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
-  const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  const auto two = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-  return std::to_string(year) + "-" + two(month) + "-" + two(day) + "T" + two(seconds / 3600) +
-         ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60) + "Z";
+  const CivilTime t = CivilFromEpoch(moment);
+  const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  return std::to_string(t.year) + "-" + two(t.month) + "-" + two(t.day) + "T" + two(t.hour) + ":" +
+         two(t.minute) + ":" + two(t.second) + "Z";
 }
 
 // UTF-8 text as the game's code page 437: a character it lacks becomes "?". The file's text was
@@ -114,30 +100,32 @@ std::optional<Charset> CharsetOf(std::string_view name) {
   return std::nullopt;
 }
 
+// The format's own rules are here; where the caller is (standard I/O, a socket, the options that
+// win over the file) is the shared reader's, as for every board file.
 class Reader {
  public:
   Reader(const std::vector<std::string>& lines, const DoorOptions& options,
          const DescriptorProbe& probe, std::int64_t now)
-      : lines_(lines), options_(options), probe_(probe), now_(now) {
-    info_.type = DropType::kBbsdev;
-  }
+      : lines_(lines),
+        options_(options),
+        now_(now),
+        shared_(DropType::kBbsdev, lines, options, probe) {}
 
   DoorInfoResult Read() {
     if (Format()) Take();
-    if (!refusal_.empty()) return {std::nullopt, refusal_};
-    return {std::move(info_), {}};
+    return shared_.Result();
   }
 
  private:
   const std::string& Line(std::size_t number) const { return lines_[number - 1]; }
   bool Refuse(const std::string& text) {
-    if (refusal_.empty()) refusal_ = text;
+    shared_.Refuse(text);
     return false;
   }
   bool Refuse(std::size_t number, const std::string& what) {
     return Refuse(Where(number) + ": " + what);
   }
-  void Note(const std::string& text) { info_.chosen.push_back(text); }
+  void Note(const std::string& text) { shared_.Note(text); }
 
   // Line 1 and the count of lines that version has.
   bool Format() {
@@ -254,8 +242,8 @@ class Reader {
     info_.small_screen = *columns < kGameColumns || *rows < kGameRows;
     Note("screen: " + std::to_string(*columns) + " by " + std::to_string(*rows) + " (" + Where(6) +
          " and 7)" + (info_.small_screen ? ", smaller than 80 by 24: the caller is warned" : ""));
-    if (refusal_.empty()) CallerLine(comm, hardware, socket);
-    if (refusal_.empty()) Telnet(comm == "socket");
+    if (!shared_.refused()) CallerLine(comm, hardware, socket);
+    if (!shared_.refused()) Telnet(comm == "socket");
   }
 
   void Caller() {
@@ -321,23 +309,7 @@ class Reader {
 
   // An explicit option wins; else the file's comm type.
   void CallerLine(const std::string& comm, bool hardware, std::optional<long> socket) {
-    switch (options_.line) {
-      case DoorOptions::Line::kStdio:
-        Stdio("--stdio");
-        return;
-      case DoorOptions::Line::kSocket:
-        Socket(options_.socket, "--socket " + std::to_string(options_.socket));
-        return;
-      case DoorOptions::Line::kConnect:
-        info_.line.kind = LineRequest::Kind::kConnect;
-        info_.line.host = options_.host;
-        info_.line.tcp_port = options_.tcp_port;
-        Note("caller: on a connection to " + options_.host + " port " +
-             std::to_string(options_.tcp_port) + " (--connect)");
-        return;
-      case DoorOptions::Line::kFromFile:
-        break;
-    }
+    if (shared_.LineOption()) return;
     const std::string says = Where(2) + " says " + comm;
     if (hardware) {
       Refuse(2, "the comm type " + Quoted(comm) +
@@ -354,30 +326,8 @@ class Reader {
     }
   }
 
-  void Stdio(const std::string& why) {
-    if (probe_(0) == DescriptorKind::kClosed || probe_(1) == DescriptorKind::kClosed) {
-      Refuse(why + ": the caller is on standard I/O, but standard " +
-             std::string(probe_(0) == DescriptorKind::kClosed ? "input" : "output") +
-             " is not open");
-      return;
-    }
-    info_.line.kind = LineRequest::Kind::kStdio;
-    Note("caller: on standard I/O (" + why + ")");
-  }
-
-  void Socket(int descriptor, const std::string& why) {
-    const DescriptorKind kind = probe_(descriptor);
-    if (kind != DescriptorKind::kConnectedSocket) {
-      Refuse(why + ": descriptor " + std::to_string(descriptor) +
-             (kind == DescriptorKind::kClosed        ? " is not open"
-              : kind == DescriptorKind::kOtherSocket ? " is a socket without a connection"
-                                                     : " is not a socket"));
-      return;
-    }
-    info_.line.kind = LineRequest::Kind::kSocket;
-    info_.line.descriptor = descriptor;
-    Note("caller: on the socket " + std::to_string(descriptor) + " (" + why + ")");
-  }
+  void Stdio(const std::string& why) { shared_.Stdio(why); }
+  void Socket(int descriptor, const std::string& why) { shared_.Socket(descriptor, why); }
 
   // The file's socket is raw, as the format says: telnet only with --telnet. The --socket option
   // keeps its own default, telnet on.
@@ -399,10 +349,9 @@ class Reader {
 
   const std::vector<std::string>& lines_;
   const DoorOptions& options_;
-  const DescriptorProbe& probe_;
   const std::int64_t now_;
-  DoorInfo info_;
-  std::string refusal_;
+  drop_files::FileReader shared_;
+  DoorInfo& info_ = shared_.info();
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "common/random.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/scripted_random.h"
@@ -30,6 +32,28 @@ TEST(Clock, TextFormsOfDateAndTime) {
   EXPECT_EQ(SecondsOfDay(time), 16 * 3600 + 34 * 60 + 5);
   EXPECT_EQ(DateText({2027, 1, 3, 0, 0, 0}), "01-03-2027");
   EXPECT_EQ(TimeText({2027, 1, 3, 0, 0, 0}), "00:00:00");
+}
+
+// Each moment as a calendar reads it, and back: the epoch, the seconds either side of it, a leap
+// day, the turn of a century that is no leap year and one that is, and the far past.
+TEST(Clock, CivilFromEpochIsTheInverseOfDaysFromCivil) {
+  const struct {
+    std::int64_t epoch;
+    CivilTime civil;
+  } kCases[] = {
+      {0, {1970, 1, 1, 0, 0, 0}},           {-1, {1969, 12, 31, 23, 59, 59}},
+      {86399, {1970, 1, 1, 23, 59, 59}},    {951782400, {2000, 2, 29, 0, 0, 0}},
+      {4107542400, {2100, 3, 1, 0, 0, 0}},  {1788031530, {2026, 8, 29, 19, 25, 30}},
+      {-2208988800, {1900, 1, 1, 0, 0, 0}},
+  };
+  for (const auto& c : kCases) {
+    const CivilTime t = CivilFromEpoch(c.epoch);
+    EXPECT_EQ(std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second),
+              std::tie(c.civil.year, c.civil.month, c.civil.day, c.civil.hour, c.civil.minute,
+                       c.civil.second))
+        << c.epoch;
+    EXPECT_EQ(DaysFromCivil(t.year, t.month, t.day) * 86400 + SecondsOfDay(t), c.epoch) << c.epoch;
+  }
 }
 
 TEST(Clock, FakeClockCarriesOverMidnightAndTheYear) {
