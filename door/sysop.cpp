@@ -6,6 +6,7 @@
 // caller's can ring, clear or move the sysop's screen, or make his terminal answer into its own
 // keyboard.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/colours.h"
@@ -66,10 +67,18 @@ void Visit::RunSysopKey(SysopKey key) {
   bool& running = sysop_key_running_[static_cast<std::size_t>(key)];
   if (running) return;
   running = true;
+  // A key taken as ReadLine's prompt goes out finds the prompt's line end still held back: the
+  // handler's own lines end as lines, and the prompt, sent after it, still leaves the line open
+  // for the answer.
   struct Done {
     bool& running;
-    ~Done() { running = false; }
-  } done{running};
+    bool& no_newline;
+    bool held_back;
+    ~Done() {
+      running = false;
+      no_newline = held_back;
+    }
+  } done{running, NoNewline, std::exchange(NoNewline, false)};
 
   switch (key) {
     case SysopKey::kAltD:
@@ -112,6 +121,8 @@ void Visit::SysopReturn() {
 }
 
 void Visit::SysopCredits() {
+  // A piece the key interrupted goes out after the credits, where it was going.
+  const std::string pending = std::exchange(OutText, std::string());
   Send(" Please Wait While The Sysop Views The Credits! ", kBrightRed);
   SendLine();
   const double looked_from = SecondsOfDay();
@@ -155,6 +166,7 @@ void Visit::SysopCredits() {
   CarrierCheck();
   Send(" The Sysop is Now Done! ", kBrightRed);
   SendLine();
+  OutText = pending;
 }
 
 void Visit::SysopChat() {

@@ -69,7 +69,7 @@ std::vector<PlayerRecord>::const_iterator Addressee(const std::vector<PlayerReco
 // after the last.
 std::string WithLetters(std::string mess, const std::vector<std::string>& records) {
   const std::int64_t whole = static_cast<std::int64_t>(mess.size() / kMailRecordLength);
-  if (mess.size() % kMailRecordLength != 0) mess.resize(whole * kMailRecordLength);
+  mess.resize(mess.size() - mess.size() % kMailRecordLength);  // a torn last record goes
   std::int64_t at = 0;
   for (const std::string& record : records) {
     while (at < whole &&

@@ -307,6 +307,45 @@ TEST_F(SysopTest, WhileTheSysopReadsTheCreditsNothingIsReadFromTheCaller) {
   EXPECT_EQ(h.platform.waited_ms, 10 * 1000);
 }
 
+// F2 pressed while the door was still busy with a question is taken at the next step, which may
+// be the middle of sending its prompt: the credits' own lines still end, and the prompt goes out
+// whole and without a line end after them, or stays as it stood before them.
+TEST_F(SysopTest, CreditsTakenInTheMiddleOfAPromptLeaveThePromptAsItWas) {
+  struct {
+    const char* name;
+    bool pressed_before_the_piece;  // else after it, as the question begins
+    const char* caller_gets;
+  } const kCases[] = {
+      {"while the piece is sent", true,
+       " Please Wait While The Sysop Views The Credits! \r\n"
+       " The Sysop is Now Done! \r\n"
+       "Name? joe\r\n"},
+      {"while the prompt's line is left open", false,
+       "Name? "
+       " Please Wait While The Sysop Views The Credits! \r\n"
+       " The Sysop is Now Done! \r\n"
+       "joe\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    VisitHarness run;
+    DropFile drop;
+    drop.graphics = "MONO";
+    ASSERT_TRUE(run.Start(run.WriteDoorFiles(drop)));
+    run.ClearCaller();
+    run.platform.After(1, [&] { run.platform.terminal.Type("\r"); });
+    run.platform.After(2, [&] { run.platform.CallerTypes("joe\r"); });
+    ASSERT_TRUE(run.Play([&](Visit& v) {
+      if (c.pressed_before_the_piece) run.platform.terminal.Type(kF2);
+      v.Send("Name? ", 12);
+      if (!c.pressed_before_the_piece) run.platform.terminal.Type(kF2);
+      v.ReadLine();
+    }));
+    EXPECT_EQ(run.Caller(), c.caller_gets);
+    EXPECT_EQ(run.visit->InputText, "joe");
+  }
+}
+
 TEST_F(SysopTest, ACarrierLostDuringTheCreditsEndsTheVisitWhenTheSysopIsDone) {
   Start();
   SysopPresses(1, kF2);

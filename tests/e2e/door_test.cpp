@@ -137,8 +137,8 @@ TEST_F(DoorProgramTest, EveryStopSignalEndsTheCreditsBoxInOrder) {
     DoorProcess door(Remote("MONO"));
     ASSERT_TRUE(door.WaitForCaller("[ Enter To Start ] "));
     door.SysopTypes("\x1bOQ");  // F2
-    ASSERT_TRUE(door.WaitForCaller("Views The Credits! \r\n"));
-    ASSERT_TRUE(door.WaitForSysop("Press Return to Continue..."));
+    ASSERT_TRUE(door.WaitForCaller("Views The Credits! \r\n")) << door.CallerBytes();
+    ASSERT_TRUE(door.WaitForSysop("Press Return to Continue...")) << door.SysopBytes();
     door.Forget();
     door.Signal(c.signal_number);
     EXPECT_EQ(door.WaitForExit(), 0);

@@ -30,6 +30,7 @@ import argparse
 import fcntl
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -44,6 +45,18 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOWNS = [("Tombstone", "1:100/1"), ("Deadwood", "1:100/2"), ("Yuma", "1:100/3")]
 BINKD = shutil.which("binkd") or ("/usr/sbin/binkd" if os.path.exists("/usr/sbin/binkd") else None)
+
+
+def emulator(build):
+    """The words that run a program of the build on this machine (qemu for an ARM build), none for
+    a build for this machine."""
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            found = re.match(r"CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=(.*)$", line.rstrip("\n"))
+            if found:
+                return [word for word in found.group(1).split(";") if word]
+    return []
+
 
 COMMAND = b" Command? "
 PRESS_ENTER = b"Press [ENTER] to continue..."
@@ -65,6 +78,7 @@ def free_port():
 class League:
     def __init__(self, build, root):
         self.bin = os.path.join(build, "bin")
+        self.emulator = emulator(build)
         self.root = root
         self.hub_port = free_port()
         self.towns = []
@@ -104,7 +118,8 @@ class League:
                 f.write("\n".join(lines) + "\n")
 
     def run(self, town, *arguments, ok=(0,), where="dir"):
-        result = subprocess.run([os.path.join(self.bin, arguments[0]), *arguments[1:]],
+        result = subprocess.run([*self.emulator, os.path.join(self.bin, arguments[0]),
+                                 *arguments[1:]],
                                 cwd=town[where], capture_output=True, text=True, timeout=60)
         if result.returncode not in ok:
             sys.exit(f"{town['name']}: {' '.join(arguments)} ended {result.returncode}:\n"
@@ -166,7 +181,8 @@ class Visit:
         self.master, line = os.openpty()
         fcntl.ioctl(line, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.process = subprocess.Popen(
-            [os.path.join(league.bin, "dustmarrow"), drop], cwd=town["dir"], stdin=line,
+            [*league.emulator, os.path.join(league.bin, "dustmarrow"), drop], cwd=town["dir"],
+            stdin=line,
             stdout=line, stderr=subprocess.PIPE, env=dict(os.environ, TERM="xterm"),
             start_new_session=True)
         os.close(line)
