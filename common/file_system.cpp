@@ -294,6 +294,13 @@ void File::ChangeOwner(uid_t owner, gid_t group) {
   }
 }
 
+void File::ChangeMode(mode_t mode) {
+  if (Retried(FileCall::kChangeOwner, path_, [&](std::size_t) { return ::fchmod(fd_, mode); }) !=
+      0) {
+    Throw("set the mode of", path_);
+  }
+}
+
 void File::Close() {
   if (fd_ < 0) return;
   const int fd = std::exchange(fd_, -1);
