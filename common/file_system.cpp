@@ -294,6 +294,13 @@ void File::ChangeOwner(uid_t owner, gid_t group) {
   }
 }
 
+void File::ChangeMode(mode_t mode) {
+  if (Retried(FileCall::kChangeOwner, path_, [&](std::size_t) { return ::fchmod(fd_, mode); }) !=
+      0) {
+    Throw("set the mode of", path_);
+  }
+}
+
 void File::Close() {
   if (fd_ < 0) return;
   const int fd = std::exchange(fd_, -1);
@@ -420,7 +427,7 @@ void ReplaceFileAtomically(File& replacement, const std::filesystem::path& targe
       const bool keep = replacement.keep_old_ && S_ISREG(old->st_mode);
       const struct stat now = replacement.Status();
       const bool new_owner = keep && (now.st_uid != old->st_uid || now.st_gid != old->st_gid);
-      const mode_t mode = keep ? (old->st_mode & 07777) : (now.st_mode & 07777);
+      const mode_t mode = keep ? (old->st_mode & 0666) : (now.st_mode & 07777);
       if (new_owner && Retried(FileCall::kChangeOwner, from, [&](std::size_t) {
                          return ::fchown(replacement.fd_, old->st_uid, old->st_gid);
                        }) != 0) {

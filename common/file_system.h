@@ -72,6 +72,8 @@ class File {
   void Sync();
   // Gives the file to `owner` and `group`, as fchown(2) does; only root may give a file away.
   void ChangeOwner(uid_t owner, gid_t group);
+  // Sets the permission bits, as fchmod(2) does.
+  void ChangeMode(mode_t mode);
   // Closes now, reporting a failure, which the destructor cannot.
   void Close();
 

@@ -1,10 +1,13 @@
 #include "common/game_lock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/errors.h"
@@ -68,15 +71,30 @@ namespace {
 // create a file anywhere but in the game directory, nor wait on a pipe. Its name is the game's
 // own and it holds no data, so the sysop may simply delete whatever is there.
 File OpenLockFile(const std::filesystem::path& path) {
+  constexpr const char* kWhatToDo =
+      "; delete it while no program of the game runs, and a new lock file is made";
+  std::optional<File> file;
   try {
-    return OpenGameFile(path, O_RDWR | O_CREAT);
+    file.emplace(OpenGameFile(path, O_RDWR | O_CREAT));
   } catch (const FileError& error) {
     const int e = error.ErrorNumber();
     if (e != ELOOP && e != EISDIR && e != EINVAL) throw;
-    throw FileError(e, std::string(error.what()) +
-                           "; delete it while no program of the game runs, and a new lock file "
-                           "is made");
+    throw FileError(e, std::string(error.what()) + kWhatToDo);
   }
+  // A lock file left by an older version (or made by hand) may carry the umask's mode, 0644 as a
+  // rule. An open-file-description read lock needs only read access, so any user of the machine
+  // could hold a byte of it and stop every node: what other users may do with it is taken away
+  // before it is used, and a lock file that is not ours to change is not used at all.
+  const struct stat status = file->Status();
+  if ((status.st_mode & 0007) != 0) {
+    if (status.st_uid != ::geteuid() && ::geteuid() != 0) {
+      throw FileError(EPERM, "open " + path.string() +
+                                 ": other users may lock it, and it is not ours to change" +
+                                 kWhatToDo);
+    }
+    file->ChangeMode(status.st_mode & 0660);
+  }
+  return std::move(*file);
 }
 
 }  // namespace

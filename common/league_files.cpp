@@ -143,12 +143,10 @@ LeagueLetter DecodeLeagueLetter(std::string_view bytes) {
 }
 
 void AppendLeagueLetter(const std::filesystem::path& directory, const LeagueLetter& letter) {
-  File file(directory / std::string(kLeagueLettersFile), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW,
-            0660);
-  const struct stat status = file.Status();
-  if (!S_ISREG(status.st_mode)) {
-    throw FileError(EINVAL, "append " + file.Path().string() + ": not a file");
-  }
+  // As every game file: a named pipe under its name is refused, not waited on in open(2), and a
+  // new file gets the game's mode and owner, not the umask's.
+  File file =
+      OpenGameFile(directory / std::string(kLeagueLettersFile), O_WRONLY | O_APPEND | O_CREAT);
   file.Append(EncodeLeagueLetter(letter));
   file.Close();
 }

@@ -43,6 +43,10 @@ bool TextReader::ReadLine(std::string& line) {
   bool any = false;
   for (;;) {
     const int c = Peek();
+    // Whoever can write the game directory could leave a file of gigabytes without a line end
+    // (a sparse one costs him nothing): a line that long comes out in pieces, so reading it
+    // never holds more than this in memory.
+    if (line.size() >= kLongestTextLine && c >= 0 && c != 26 && c != '\n' && c != '\r') return true;
     if (c >= 0) ++at_;
     if (c < 0 || c == 26) {
       ended_ = true;

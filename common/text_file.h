@@ -23,8 +23,10 @@ class TextReader {
   // Opens for reading; throws FileError when the file cannot be opened.
   explicit TextReader(const std::filesystem::path& path, Owner owner = Owner::kGame);
 
-  // The next line without its line end; false at the end of the file.
+  // The next line without its line end; false at the end of the file. A line longer than
+  // kLongestTextLine comes in pieces of that length, each read as a line of its own.
   bool ReadLine(std::string& line);
+  static constexpr std::size_t kLongestTextLine = 65536;
 
  private:
   // The next byte without taking it, or -1 at the end of the file.

@@ -204,6 +204,19 @@ TEST(ReplaceFileAtomically, TheNewFileTakesThePlaceOwnerGroupAndModeOfTheOld) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"player.dat"});
 }
 
+// Of the old file's mode only the read and write bits are taken over: a data file planted with
+// the set-user bit or made executable does not hand those to the game's new file.
+TEST(ReplaceFileAtomically, TakesOnlyTheReadAndWriteBitsOfTheOld) {
+  for (const mode_t old : {mode_t{04755}, mode_t{02770}, mode_t{0751}}) {
+    SCOPED_TRACE(old);
+    TempDir dir;
+    dir.Write("player.dat", "old records");
+    ASSERT_EQ(::chmod((dir / "player.dat").c_str(), old), 0);
+    ReplaceFileAtomically(dir / "player.dat", "new records");
+    EXPECT_EQ(LinkStatus(dir / "player.dat")->st_mode & 07777, old & 0666);
+  }
+}
+
 // A file the programs create is never the umask's: nothing for other users (the usual 022 would
 // leave them reading it, and an OFD read lock needs no more), the group's only where the game
 // directory is shared with a group.

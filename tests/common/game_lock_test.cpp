@@ -219,6 +219,46 @@ TEST(GameLock, ALockFileItMakesIsTheDirectoryOwnersAndNobodyElses) {
   EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
+// A lock file an older version left with the umask's mode: every other user could read it, and so
+// hold a read lock on any byte of it. Ours, it loses what other users may do before it is used;
+// another user's that anyone may lock is refused, saying what to do.
+TEST(GameLock, AnOldLockFileOthersCouldLockIsClosedToThemOrRefused) {
+  for (const mode_t old : {mode_t{0644}, mode_t{0666}, mode_t{0664}, mode_t{0755}}) {
+    SCOPED_TRACE(old);
+    TempDir dir;
+    dir.Write(std::string(kLockFile), "");
+    ASSERT_EQ(::chmod((dir / kLockFile).c_str(), old), 0);
+    { GameLock lock(dir.Path()); }
+    struct stat status {};
+    ASSERT_EQ(::lstat((dir / kLockFile).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, old & 0660);
+  }
+  if (::geteuid() != 0) return;  // only root can leave a file of his own to a stranger
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  dir.Write(std::string(kLockFile), "");
+  ASSERT_EQ(::chmod((dir / kLockFile).c_str(), 0666), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(4322) != 0 || ::setuid(4321) != 0) ::_exit(3);
+    try {
+      GameLock lock(dir.Path());
+    } catch (const FileError& error) {
+      const std::string text = error.what();
+      ::_exit(error.ErrorNumber() == EPERM &&
+                      text.find("delete it while no program of the game runs") != std::string::npos
+                  ? 0
+                  : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: taken, 2: another refusal, 3: no stranger";
+}
+
 TEST(GameLock, ALockFileThatIsNotAFileIsRefusedWithWhatToDo) {
   for (const bool link : {true, false}) {
     SCOPED_TRACE(link);

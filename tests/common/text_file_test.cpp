@@ -57,6 +57,27 @@ TEST(TextReader, ALineEndAcrossTheReadBufferIsOneLineEnd) {
   }
 }
 
+// A file without line ends, such as one planted sparse and gigabytes long, is read in pieces of
+// bounded length; a line exactly that long is still one line.
+TEST(TextReader, AnEndlessLineComesInPiecesOfBoundedLength) {
+  constexpr std::size_t kMost = TextReader::kLongestTextLine;
+  struct {
+    std::string bytes;
+    std::vector<std::size_t> lengths;
+  } const kCases[] = {
+      {std::string(kMost, 'x') + "\r\nb", {kMost, 1}},
+      {std::string(kMost + 1, 'x'), {kMost, 1}},
+      {std::string(3 * kMost + 5, '\0') + "\r\n", {kMost, kMost, kMost, 5}},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    dir.Write("t.txt", c.bytes);
+    std::vector<std::size_t> lengths;
+    for (const std::string& line : Lines(dir, "t.txt")) lengths.push_back(line.size());
+    EXPECT_EQ(lengths, c.lengths);
+  }
+}
+
 TEST(TextReader, AReadErrorIsAFileError) {
   TempDir dir;
   dir.Write("DUSTM.TXT", "line\r\n");

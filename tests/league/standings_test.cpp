@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include "common/errors.h"
 #include "common/file_system.h"
 #include "common/game_lock.h"
 #include "tests/league/league_fixture.h"
@@ -71,6 +72,33 @@ TEST(LeagueLetterFile, KeepsTheAddressAndTheWholeLetter) {
   const LeagueLetter back = DecodeLeagueLetter(bytes.substr(kLeagueLetterLength));
   EXPECT_EQ(back.address, "1:100/3");
   EXPECT_EQ(TrimRight(back.letter.Line5), "Yours.");
+}
+
+// The letters a caller sends to another town are written as every game file is: a named pipe
+// planted under the name is refused at once (the door waits in open(2) for no reader), a link is
+// not written through, and a new file is the game's, whatever the umask.
+TEST(LeagueLetterFile, APipeOrALinkIsRefusedAndANewFileIsTheGamesOwn) {
+  LeagueLetter letter{"1:100/3", {}};
+  letter.letter.FromFirst = "Kid";
+  {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / kLeagueLettersFile).c_str(), 0666), 0);
+    EXPECT_THROW(AppendLeagueLetter(dir.Path(), letter), FileError);
+  }
+  {
+    TempDir dir;
+    dir.Write("elsewhere", "");
+    std::filesystem::create_symlink(dir / "elsewhere", dir / kLeagueLettersFile);
+    EXPECT_THROW(AppendLeagueLetter(dir.Path(), letter), FileError);
+    EXPECT_EQ(dir.Read("elsewhere"), "");
+  }
+  TempDir dir;
+  const mode_t mask = ::umask(0);
+  AppendLeagueLetter(dir.Path(), letter);
+  ::umask(mask);
+  struct stat status {};
+  ASSERT_EQ(::lstat((dir / kLeagueLettersFile).c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 class LeagueCommandTest : public LeagueTest {};
