@@ -60,6 +60,9 @@ class Program {
   void Tell(std::string text) {
     text = PrintableLine(std::move(text));
     pending_ += "dustmarrow: " + text + "\n";
+    // Outside a game directory nothing is created, not even the log (a /tmp/dustm.err may be
+    // another user's).
+    if (!IsGameDirectory(env_.game_directory)) return;
     const CivilTime now = env_.clock.Now();
     try {
       AppendTextLine(env_.game_directory / "dustm.err", "Dustmarrow start-up on " + DateText(now) +

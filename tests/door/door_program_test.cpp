@@ -118,6 +118,19 @@ TEST(DoorProgram, ADirectoryWithoutAGameIsRefusedAndLeftAsItWas) {
   }
 }
 
+// A drop file refused where no game is leaves no dustm.err behind either: in a shared directory
+// such as /tmp that file may be another user's, and the refusal names the board's paths.
+TEST(DoorProgram, ARefusedDropFileOutsideAGameWritesNoLog) {
+  ProgramHarness h;
+  std::filesystem::remove(h.dir / "guns.dat");
+  testing::TempDir board;
+  board.Write("DOOR32.SYS", "7\r\n");
+  EXPECT_EQ(h.Run({(board / "DOOR32.SYS").string()}), 2);
+  EXPECT_NE(h.err.str().find("DOOR32.SYS has no line 2"), std::string::npos) << h.err.str();
+  EXPECT_EQ(h.made, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(h.dir.Path()));
+}
+
 // Whatever is wrong ends before the machine is made: one line on standard error and in dustm.err,
 // status 64 for a wrong command line and 2 for a refused file, no data file created.
 TEST(DoorProgram, RefusalsAreOneLineAndWriteNoDataFile) {
