@@ -258,6 +258,7 @@ TEST_F(BoardTest, AGarbageDropFileIsOneLineAndTheTerminalIsLeftAlone) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     TempDir game;
+    game.Write("guns.dat", "");  // a game directory as installed, where the refusal is logged
     game.Write("DOOR32.SYS", c.bytes);
     BoardProcess door(Board(game, Hand::kStdio, {(game / "DOOR32.SYS").string()}));
     EXPECT_EQ(door.WaitForExit(), 2);
