@@ -16,7 +16,9 @@ takes his own life, freeing his place. A night runs every --night-every seconds 
 --wait, which visits meet at the door): it pays the interest, lets the Indians attack, and packs
 the freed places away, so that newcomers find room again.
 
-Everything a caller sees that changes the game is logged as it is seen. At the end the log is
+Everything a caller sees that changes the game is logged as it is seen; what another node may
+meet before this caller's screen shows it (a letter, which its addressee may read on his own
+line first) is logged just before the answer that does it. At the end the log is
 replayed on a model of its own and held against the files:
 - every cowboy's gold and bank (each stats card, bank screen and the final player file must show
   what the replay says),
