@@ -2,7 +2,10 @@
 """Many callers at once on one game directory, and an account of everything they did.
 
 Run:  python3 tests/soak/soak.py [--nodes 8] [--seconds 60] [--seed 1]
-                                 [--night-every 20] [--bin build/bin]
+                                 [--night-every 20] [--bin build/bin] [--keep DIR]
+
+With --keep, a failing run leaves its game directory and its log (events.txt, one event a line,
+in the replay's order) in a new directory under DIR, for a look afterwards.
 
 Each node is a thread that plays one built dustmarrow after another on a pseudo-terminal line of
 its own, as a board's node would, for callers of its own: sixteen callers for fifteen places,
@@ -13,7 +16,9 @@ takes his own life, freeing his place. A night runs every --night-every seconds 
 --wait, which visits meet at the door): it pays the interest, lets the Indians attack, and packs
 the freed places away, so that newcomers find room again.
 
-Everything a caller sees that changes the game is logged as it is seen. At the end the log is
+Everything a caller sees that changes the game is logged as it is seen; what another node may
+meet before this caller's screen shows it (a letter, which its addressee may read on his own
+line first) is logged just before the answer that does it. At the end the log is
 replayed on a model of its own and held against the files:
 - every cowboy's gold and bank (each stats card, bank screen and the final player file must show
   what the replay says),
@@ -35,6 +40,7 @@ actions, conflicts refused, and the lost updates over the actions (must be 0). T
 import argparse
 import os
 import pty
+import shutil
 import random
 import select
 import struct
@@ -508,9 +514,12 @@ class Node(threading.Thread):
         if i == 0:
             door.send("")
             door.expect(b"Send this message [y/n]? ")
+        # Logged before the answer that sends it: the door stores the letter before it says so,
+        # and the addressee, let in on another node meanwhile, may read it before this thread
+        # has seen "Message Sent....".
+        self.soak.log.add("sent", name, addressee.strip(), mark)
         door.send("Y")
         door.expect(b"Message Sent....")
-        self.soak.log.add("sent", name, addressee.strip(), mark)
         self.soak.log.did("letter")
 
     def rob(self, door, name):
@@ -795,6 +804,8 @@ def main():
                         help="seconds between two nights (one halfway through a shorter soak)")
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
     parser.add_argument("--bin", default=os.path.join(root, "build", "bin"))
+    parser.add_argument("--keep", metavar="DIR",
+                        help="keep a failing run's game directory and log in a new directory here")
     args = parser.parse_args()
     args.bin = os.path.abspath(args.bin)
     with tempfile.TemporaryDirectory(prefix="dustmarrow-soak-") as directory:
@@ -826,7 +837,15 @@ def main():
             print(problem)
         print(f"visits {log.visits}, actions {log.actions}, conflicts refused {log.conflicts}, "
               f"lost updates {len(lost)} over {log.actions} actions")
-        return 0 if not lost and not log.problems and soak.maint_status == 0 else 1
+        failed = lost or log.problems or soak.maint_status != 0
+        if failed and args.keep:
+            os.makedirs(args.keep, exist_ok=True)
+            kept = tempfile.mkdtemp(prefix="soak-", dir=args.keep)
+            shutil.copytree(directory, os.path.join(kept, "game"))
+            with open(os.path.join(kept, "events.txt"), "w") as out:
+                out.writelines(f"{event!r}\n" for event in log.events)
+            print(f"kept in {kept}")
+        return 1 if failed else 0
 
 
 if __name__ == "__main__":
