@@ -4,12 +4,12 @@
 #include <iostream>
 #include <limits>
 
+#include "admin/dustadmin.h"
 #include "common/errors.h"
 #include "common/game_lock.h"
 #include "common/options.h"
 #include "common/whole_number.h"
 #include "dustmarrow_version.h"
-#include "admin/dustadmin.h"
 
 namespace dustmarrow::admin {
 namespace {
@@ -222,7 +222,13 @@ int RunAdmin(const std::vector<std::string>& arguments, std::ostream& out, std::
   Context context{directory, std::move(given), out, err, in, clock};
   // Before anything is read or created, the lock file included.
   if (!command->outside_a_game && !IsGameDirectory(directory)) {
-    err << "dustadmin: " << context.directory.string()
+    // The whole path, as the door says it: "." tells a sysop nothing about where he stood.
+    std::error_code error;
+    std::filesystem::path shown =
+        std::filesystem::absolute(context.directory, error).lexically_normal();
+    // "/tmp/." reads "/tmp/": the directory's own name, without a separator after it.
+    if (!shown.has_filename() && shown.has_parent_path()) shown = shown.parent_path();
+    err << "dustadmin: " << (error ? context.directory : shown).string()
         << " is not a game directory (no player.dat, mess.dat or guns.dat)\n";
     return kCannotRead;
   }

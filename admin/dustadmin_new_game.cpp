@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "admin/dustadmin.h"
+#include "common/errors.h"
+#include "common/file_system.h"
 
 namespace dustmarrow::admin {
 namespace {
@@ -87,25 +89,16 @@ std::optional<std::string> ReadDataFile(const fs::path& path, std::string& reaso
 }
 
 // A new file that was not there before (never through a link someone put in its place).
+// A data file of the new game, made as every file the programs make: a mode of the game's own,
+// not the umask's, and the directory's owner when run as root.
 bool WriteNewFile(const fs::path& path, const std::string& bytes, std::string& reason) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      reason = put < 0 ? std::strerror(errno) : "nothing written";
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    reason = std::strerror(errno);
+  try {
+    File file = OpenGameFile(path, O_WRONLY | O_CREAT | O_EXCL);
+    file.WriteAt(0, bytes);
+    file.Sync();
+    file.Close();
+  } catch (const FileError& failure) {
+    reason = std::strerror(failure.ErrorNumber());
     return false;
   }
   return true;
@@ -154,7 +147,10 @@ int NewGameCommand(Context& context) {
   }
 
   std::error_code error;
-  if (::mkdir(target.c_str(), 0777) != 0) {
+  if (::mkdir(target.c_str(), 0700) == 0) {
+    // Made here: the game's alone, whatever the umask, as every directory the programs make.
+    ::chmod(target.c_str(), 0700);
+  } else {
     const int made_error = errno;
     struct stat status {};
     // An empty directory made beforehand (by install -d with its owner, say) will do; anything

@@ -216,8 +216,10 @@ int Program::Run(const std::vector<std::string>& arguments) {
   if (command.action != CommandLine::Action::kBanner && !IsGameDirectory(env_.game_directory)) {
     Flush(true);
     std::error_code error;
-    const std::filesystem::path shown =
+    std::filesystem::path shown =
         std::filesystem::absolute(env_.game_directory, error).lexically_normal();
+    // "/tmp/." reads "/tmp/": the directory's own name, without a separator after it.
+    if (!shown.has_filename() && shown.has_parent_path()) shown = shown.parent_path();
     env_.err("dustmarrow: " + PrintableLine((error ? env_.game_directory : shown).string()) +
              " is not a game directory (no player.dat, mess.dat or guns.dat)\n");
     return 2;

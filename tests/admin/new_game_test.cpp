@@ -1,6 +1,7 @@
 // new-game: a new game directory laid out from the default data, never over anything that is
 // there already, and nothing made when the data cannot be read whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -46,6 +47,31 @@ TEST(NewGame, CopiesTheDefaultDataIntoANewOrEmptyDirectory) {
     for (const char* name : kData) EXPECT_EQ(ReadFileBytes(game / name), data.Read(name)) << name;
     // Only the data: the door makes its own files at the first visit.
     EXPECT_EQ(Snapshot(game).size(), std::size(kData));
+  }
+}
+
+// Under the usual umask as under none, the new game is its owner's alone: another local user could
+// otherwise read the cowboys' files or hold the game's locks.
+TEST(NewGame, TheGameIsItsOwnersWhateverTheUmask) {
+  for (const mode_t umask_value : {mode_t{022}, mode_t{0}}) {
+    SCOPED_TRACE(umask_value);
+    GameDir tool;
+    TempDir data;
+    WriteData(data);
+    TempDir parent;
+    const std::filesystem::path game = parent.Path() / "dustmarrow";
+    const mode_t before = ::umask(umask_value);
+    const AdminResult result =
+        tool.Run({"new-game", game.string(), "--data", data.Path().string()});
+    ::umask(before);
+    ASSERT_EQ(result.status, 0) << result.err;
+    struct stat status {};
+    ASSERT_EQ(::stat(game.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    for (const char* name : kData) {
+      ASSERT_EQ(::stat((game / name).c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, 0600u) << name;
+    }
   }
 }
 
