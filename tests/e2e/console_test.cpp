@@ -326,14 +326,9 @@ TEST(ConsoleNobodyReads, ASignalEndsALocalGameStuckOnItsTerminal) {
   }
 }
 
-// A remote caller who hangs up while the door waits on a sysop's terminal nobody reads is seen
-// going at once, not after the terminal's stall limit of five seconds.
-TEST(ConsoleNobodyReads, TheCallersHangUpEndsTheWaitOnTheSysopsTerminal) {
-  TempDir dir;
-  std::string picture;
-  for (int line = 0; line < 5000; ++line) picture += std::string(78, '\xdb') + "\r\n";
-  dir.Write("OPEN1.ANS", picture);
-  dir.Write("OPEN1.ASC", picture);
+// Our own door-information file and the drop file it names, for a colour caller on COM1: the
+// serial line of old, which the test puts on a pseudo-terminal.
+void WriteSerialCallerFiles(const TempDir& dir) {
   std::string drop;
   const std::vector<std::string> lines = {"John Smith", "0", "", "", "60", "COLOR"};
   for (int line = 1; line <= 35; ++line) {
@@ -346,6 +341,17 @@ TEST(ConsoleNobodyReads, TheCallersHangUpEndsTheWaitOnTheSysopsTerminal) {
   dir.Write("DROP.DAT", drop);
   dir.Write("door.inf",
             "Boothollow\r\nline 2\r\nline 3\r\n" + (dir / "DROP.DAT").string() + "\r\nNO\r\n");
+}
+
+// A remote caller who hangs up while the door waits on a sysop's terminal nobody reads is seen
+// going at once, not after the terminal's stall limit of five seconds.
+TEST(ConsoleNobodyReads, TheCallersHangUpEndsTheWaitOnTheSysopsTerminal) {
+  TempDir dir;
+  std::string picture;
+  for (int line = 0; line < 5000; ++line) picture += std::string(78, '\xdb') + "\r\n";
+  dir.Write("OPEN1.ANS", picture);
+  dir.Write("OPEN1.ASC", picture);
+  WriteSerialCallerFiles(dir);
   DoorProcess::Options options;
   options.directory = dir.Path();
   options.arguments = {(dir / "door.inf").string()};
@@ -365,18 +371,7 @@ class ConsoleOnPseudoTerminals : public ::testing::Test {
  protected:
   void SetUp() override {
     WritePictures(dir);
-    std::string drop;
-    const std::vector<std::string> lines = {"John Smith", "0", "", "", "60", "COLOR"};
-    for (int line = 1; line <= 35; ++line) {
-      const std::size_t index = static_cast<std::size_t>(line - 1);
-      std::string text = index < lines.size() ? lines[index] : "";
-      if (line == 27) text = "8";
-      if (line == 29) text = "COM1";
-      drop += text + "\r\n";
-    }
-    dir.Write("DROP.DAT", drop);
-    dir.Write("door.inf",
-              "Boothollow\r\nline 2\r\nline 3\r\n" + (dir / "DROP.DAT").string() + "\r\nNO\r\n");
+    WriteSerialCallerFiles(dir);
     DoorProcess::Options options;
     options.directory = dir.Path();
     options.arguments = {(dir / "door.inf").string()};
